@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cmath>
+
+namespace vusk
+{
+
+constexpr double defaultKnob = 35.0;
+constexpr double minSampleRate = 8000.0;
+constexpr double maxSampleRate = 768000.0;
+
+constexpr double limiterThresholdFactor = 2.51188643150958; // 8 dB
+constexpr double cap1Farads = 2.2e-6;
+constexpr double cap2Farads = 4.7e-5;
+constexpr double couplingConductance = 0.00014705882352941175; // 1 / 6800 ohm
+constexpr double kneeFactor = 0.329;
+constexpr double maxDriveVolts = 24.0;
+constexpr double restGainFactor = 1.5848931924611136; // 1 + restRatio
+constexpr double flushLimit = 1e-30;
+
+// Recursive states below this magnitude are stored as exactly 0 so they never turn denormal.
+inline double flushed (double v) { return std::fabs (v) < flushLimit ? 0.0 : v; }
+
+inline double finiteOrZero (float x) { return std::isfinite (x) ? (double) x : 0.0; }
+
+} // namespace vusk

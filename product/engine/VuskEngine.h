@@ -1,0 +1,172 @@
+#pragma once
+
+#include <vector>
+
+namespace vusk
+{
+
+// Per-knob circuit values of the one-knob model.
+struct KnobLaw
+{
+    double ratio = 1.0;
+    double threshold = 1.0;
+    double limiterThreshold = 1.0;
+    double attackResistor = 1000.0;
+    double releaseResistor = 27000.0;
+    double driveGain = 1.0;
+
+    static KnobLaw at (double knob);
+};
+
+// The compressor's signal path: a four-times oversampled FET-style circuit model with
+// a learned input trim and a loudness-matched makeup. Plain C++ so it tests headless.
+class Engine
+{
+public:
+    // One two-times polyphase allpass half-band stage (8 or 4 coefficients).
+    struct HalfBand
+    {
+        double aIn[4] {}, aOut[4] {}, bIn[4] {}, bOut[4] {};
+        double delayed = 0.0;
+        const double* coefs = nullptr;
+        int sectionsPerBranch = 4;
+
+        void clear (const double* table, int numCoefs);
+        void interpolate (double v, double& first, double& second);
+        double decimate (double p, double q);
+    };
+
+    struct ChannelFilters
+    {
+        HalfBand upStage1, downStage1, upStage2A, upStage2B, downStage2A, downStage2B;
+        double dcIn = 0.0, dcOut = 0.0;
+
+        void clear();
+    };
+
+    // A reduced copy of the circuit at a fixed knob, stepped once per input sample.
+    struct Shadow
+    {
+        double ratio = 1, threshold = 1, limiterThreshold = 1, inputGain = 1, outputScale = 1, driveGain = 1,
+               kneeWidth = 1, limiterKneeWidth = 1;
+        // m00, m01, m10, m11, each as (attack, release).
+        double matrix[8] {};
+        double w0 = 0, w1 = 0;
+        double cap1 = 0, cap2 = 0, limiterState = 0, lastOut = 0;
+        double energyFast = 0, energySlow = 0, correctionDb = 0;
+    };
+
+    static const double stage1Coefs[8];
+    static const double stage2Coefs[4];
+    static const double matchKnob[11];
+    static const double makeupLevelDb[6];
+    static const double makeupTableDb[6 * 21];
+
+    Engine();
+
+    void prepare (double sampleRate, int channelCount);
+    void reset();
+    void setKnob (double knob);
+    void applyRestoredLevel (double levelDb, double seconds);
+    void process (float* const* channels, int numChannels, int numSamples, float* grOut);
+    void runShadows (const float* const* channels, int numChannels, int sampleIndex, double inputPeak);
+
+    // Makeup table lookup, bilinear over knob and part level.
+    static double tableMakeupDb (double knob, double levelDb);
+    // z^1.062 by polynomial, as the shadows' control law uses it.
+    static double fastPow1062 (double z);
+    // Soft knee of the detector for an overshoot d and half-width hw.
+    static double softKnee (double d, double hw)
+    {
+        if (d <= -hw) return 0.0;
+        if (d >= hw) return d;
+        return (d + hw) * (d + hw) / (4.0 * hw);
+    }
+
+    bool isPrepared() const { return prepared; }
+
+    double sampleRate = 44100.0;
+    double subPeriod = 1.0 / 176400.0;
+    int numChannels = 2;
+    double restRatio = 0.0;
+    double squareCoef = 1.0;
+    double releaseResistor = 27000.0;
+    double limiterAttack = 0.0;
+    double limiterRelease = 0.0;
+    double dcCoef = 0.0;
+    ChannelFilters filters[2];
+    double cap1 = 0.0, cap2 = 0.0, limiterState = 0.0;
+    double lastOut[2] {};
+    double ratio = 1.0;
+    double threshold = 1.0;
+    double attackConductance = 0.001;
+    double inputGain = 1.0;
+    double makeupGain = 1.0;
+    double limiterKneeGain = 1.0;
+    double limiterThreshold = 1.0;
+    double driveGain = 1.0;
+    double trimGain = 1.0;
+    double trimDb = 0.0;
+    double knobCurrent = 35.0;
+    double knobTarget = 35.0;
+    double knobStep = 0.0;
+    int rampCounter = 0;
+    int rampLength = 1;
+    bool knobSet = false;
+    double learnedLevelDb = -24.0;
+    double smoothedLevelDb = -24.0;
+    double levelSmoothing = 0.0;
+    double learnedPower = 0.0039810717055349725;
+    double learnedSeconds = 0.0;
+    double windowSum = 0.0;
+    double slowPower = 0.0;
+    double relearnTimer = 0.0;
+    int windowLength = 2205;
+    int windowCount = 0;
+    std::vector<float> delayRing;
+    int delayIndex = 0;
+    Shadow shadows[11];
+    double kShelf[5] { 1, 0, 0, 0, 0 };
+    double kHighPass[5] { 1, 0, 0, 0, 0 };
+    double kState[2][4] {};
+    double samplePeriod = 1.0 / 44100.0;
+    double shadowLimiterAttack = 0.0;
+    double shadowLimiterRelease = 0.0;
+    double energyStepFinal[2] {};
+    double gateSmoothing = 0.0;
+    double gateThreshold = 1e-6;
+    double gatePower = 0.0;
+    double inputEnergy[2] {};
+    double energyTime = 0.4;
+    double makeupDb = 0.0;
+    int correctionCountdown = 0;
+    bool makeupDirty = false;
+    float grLastDb = 0.0f;
+    float grBlockMaxDb = 0.0f;
+
+private:
+    // Trapezoidal step terms of the capacitor network for the current knob:
+    // [0] with the diode conducting, [1] with it blocking.
+    struct NetworkTerms
+    {
+        double onePlusN, oneMinusN, q, p, onePlusP, oneMinusP, det, chargeScale;
+    };
+
+    void modelUpdate (double knob);
+    void applyTrimFromSmoothedLevel();
+    void makeupUpdate();
+    void correctionUpdate();
+    void shiftDetectorStates (double fromKnob, double toKnob);
+    void learnerStep (const float* const* channels, int n, int i);
+    void closeLearnerWindow();
+    bool smoothLevel();
+    void setUpShadows();
+    void setUpKWeighting();
+    void updateNetworkTerms();
+    double circuitStep (double& left, double& right, int n);
+
+    bool prepared = false;
+    NetworkTerms network[2] {};
+};
+
+} // namespace vusk
