@@ -70,6 +70,8 @@ public:
     void applyRestoredLevel (double levelDb, double seconds);
     void process (float* const* channels, int numChannels, int numSamples, float* grOut);
     void runShadows (const float* const* channels, int numChannels, int sampleIndex, double inputPeak);
+    // One sub-sample of the linked circuit over one or two channel values, in place; returns the control value F.
+    double circuitStep (double& left, double& right, int numChannels);
 
     // Makeup table lookup, bilinear over knob and part level.
     static double tableMakeupDb (double knob, double levelDb);
@@ -163,7 +165,6 @@ private:
     void setUpShadows();
     void setUpKWeighting();
     void updateNetworkTerms();
-    double circuitStep (double& left, double& right, int n);
 
     bool prepared = false;
     NetworkTerms network[2] {};
