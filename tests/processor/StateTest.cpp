@@ -1,0 +1,265 @@
+#include "ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <random>
+#include <thread>
+
+namespace
+{
+    struct SavedLevel { double levelDb, seconds; };
+
+    juce::MemoryBlock save (VuskProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    void load (VuskProcessor& p, const juce::MemoryBlock& block)
+    {
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    juce::MemoryBlock stateWith (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+        return block;
+    }
+
+    std::optional<SavedLevel> savedLevel (VuskProcessor& p)
+    {
+        const auto block = save (p);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        EXPECT_NE (xml, nullptr);
+        if (xml == nullptr || ! xml->hasAttribute ("partSeconds"))
+            return std::nullopt;
+        return SavedLevel { xml->getDoubleAttribute ("partLevelDb"), xml->getDoubleAttribute ("partSeconds") };
+    }
+
+    float knob (VuskProcessor& p) { return p.apvts.getRawParameterValue ("vusk")->load(); }
+
+    void processSilence (VuskProcessor& p, int numSamples = 512)
+    {
+        juce::AudioBuffer<float> b (2, numSamples);
+        b.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (b, midi);
+    }
+}
+
+TEST (State, NewInstanceSavesTheParameterOnly)
+{
+    VuskProcessor p;
+    const auto block = save (p);
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (block.getSize(), 8u + length + 1u);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("STATE"));
+    EXPECT_FALSE (xml->hasAttribute ("partLevelDb") || xml->hasAttribute ("partSeconds"));
+    auto* param = xml->getChildByAttribute ("id", "vusk");
+    ASSERT_NE (param, nullptr);
+    EXPECT_EQ (param->getDoubleAttribute ("value"), 35.0);
+}
+
+TEST (State, RestoreProtocolTable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        float expectKnob;
+        std::optional<SavedLevel> expectLevel; // after a processed block
+    };
+    const Case cases[] = {
+        { "level and seconds clamped low", R"(<STATE partLevelDb="-90" partSeconds="12"><PARAM id="vusk" value="60"/></STATE>)", 60.0f, SavedLevel { -80.0, 10.0 } },
+        { "level clamped high", R"(<STATE partLevelDb="9" partSeconds="5"><PARAM id="vusk" value="60"/></STATE>)", 60.0f, SavedLevel { 6.0, 5.0 } },
+        { "zero seconds: parameter only", R"(<STATE partLevelDb="-30" partSeconds="0"><PARAM id="vusk" value="70"/></STATE>)", 70.0f, std::nullopt },
+        { "negative seconds: parameter only", R"(<STATE partLevelDb="-30" partSeconds="-2"><PARAM id="vusk" value="70"/></STATE>)", 70.0f, std::nullopt },
+        { "no level: -24 dB", R"(<STATE partSeconds="3"><PARAM id="vusk" value="20"/></STATE>)", 20.0f, SavedLevel { -24.0, 3.0 } },
+        { "no attributes", R"(<STATE><PARAM id="vusk" value="20"/></STATE>)", 20.0f, std::nullopt },
+        { "another root changes nothing", R"(<OTHER partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="90"/></OTHER>)", 35.0f, std::nullopt },
+        { "non-finite knob keeps the default", R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="nan"/></STATE>)", 35.0f, SavedLevel { -30.0, 3.0 } },
+        { "infinite knob keeps the default", R"(<STATE><PARAM id="vusk" value="inf"/></STATE>)", 35.0f, std::nullopt },
+        { "non-finite level is dropped", R"(<STATE partLevelDb="nan" partSeconds="3"><PARAM id="vusk" value="40"/></STATE>)", 40.0f, std::nullopt },
+        { "knob out of range is clamped", R"(<STATE><PARAM id="vusk" value="250"/></STATE>)", 100.0f, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = fixture::makeProcessor();
+        load (*p, stateWith (c.xml));
+        EXPECT_FLOAT_EQ (knob (*p), c.expectKnob);
+        EXPECT_EQ (p->apvts.state.hasProperty ("partLevelDb") || p->apvts.state.hasProperty ("partSeconds"), false);
+        processSilence (*p);
+        const auto level = savedLevel (*p);
+        ASSERT_EQ (level.has_value(), c.expectLevel.has_value());
+        if (level)
+        {
+            EXPECT_DOUBLE_EQ (level->levelDb, c.expectLevel->levelDb);
+            EXPECT_DOUBLE_EQ (level->seconds, c.expectLevel->seconds);
+        }
+    }
+}
+
+TEST (State, LaterRestoreWinsAndPreparationTakesIt)
+{
+    auto p = fixture::makeProcessor();
+    load (*p, stateWith (R"(<STATE partLevelDb="-40" partSeconds="2"><PARAM id="vusk" value="35"/></STATE>)"));
+    load (*p, stateWith (R"(<STATE partLevelDb="-12" partSeconds="4"><PARAM id="vusk" value="35"/></STATE>)"));
+    p->prepareToPlay (44100.0, 256);
+    const auto level = savedLevel (*p);
+    ASSERT_TRUE (level.has_value());
+    EXPECT_DOUBLE_EQ (level->levelDb, -12.0);
+    EXPECT_DOUBLE_EQ (level->seconds, 4.0);
+}
+
+TEST (State, RestoreWhileBypassedWaitsForTheNextProcessedBlock)
+{
+    const auto restored = stateWith (R"(<STATE partLevelDb="-40" partSeconds="5"><PARAM id="vusk" value="50"/></STATE>)");
+    auto run = [&] (bool restore, bool bypassFirst)
+    {
+        auto p = fixture::makeProcessor();
+        if (restore)
+            load (*p, restored);
+        else
+            fixture::setKnob (*p, 50.0f);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> b (2, 256);
+        if (bypassFirst)
+        {
+            fixture::fill (b, 0);
+            p->processBlockBypassed (b, midi);
+        }
+        fixture::fill (b, 0);
+        p->processBlock (b, midi);
+        return juce::AudioBuffer<float> (b);
+    };
+    const auto bypassedThenProcessed = run (true, true), processed = run (true, false), unrestored = run (false, false);
+    bool differsFromUnrestored = false;
+    for (int i = 0; i < 256; ++i)
+    {
+        ASSERT_EQ (bypassedThenProcessed.getSample (0, i), processed.getSample (0, i));
+        differsFromUnrestored |= processed.getSample (0, i) != unrestored.getSample (0, i);
+    }
+    EXPECT_TRUE (differsFromUnrestored); // the +12 dB trim of a -40 dB part is audible
+}
+
+TEST (State, SaveLoadSaveGivesIdenticalBytes)
+{
+    auto a = fixture::makeProcessor();
+    fixture::setKnob (*a, 72.3f);
+    juce::AudioBuffer<float> b (2, 512);
+    juce::MidiBuffer midi;
+    for (long start = 0; start < 48000; start += 512)
+    {
+        fixture::fill (b, start);
+        a->processBlock (b, midi);
+    }
+    const auto first = save (*a);
+    ASSERT_TRUE (savedLevel (*a).has_value());
+
+    VuskProcessor fresh; // restored and saved again before any block has run
+    load (fresh, first);
+    EXPECT_EQ (save (fresh), first);
+
+    fresh.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (save (fresh), first);
+    processSilence (fresh);
+    EXPECT_EQ (save (fresh), first);
+}
+
+TEST (State, DamagedBlocksChangeNothing)
+{
+    std::mt19937 random (7);
+    auto noise = [&] (size_t size)
+    {
+        juce::MemoryBlock m (size);
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*> (m.getData())[i] = (uint8_t) random();
+        return m;
+    };
+    auto valid = stateWith (R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)");
+    juce::MemoryBlock truncated (valid.getData(), valid.getSize() / 2);
+    juce::MemoryBlock headerOnly (valid.getData(), 8);
+    juce::MemoryBlock lyingLength (valid);
+    static_cast<uint8_t*> (lyingLength.getData())[7] = 0x7f; // claims a huge text
+
+    const juce::MemoryBlock cases[] = { {}, noise (1), noise (64), noise (1 << 20), truncated, headerOnly,
+                                        stateWith ("<OTHER/>") };
+    for (const auto& block : cases)
+    {
+        auto p = fixture::makeProcessor();
+        const auto before = save (*p);
+        p->setStateInformation (block.getData(), (int) block.getSize());
+        processSilence (*p);
+        EXPECT_EQ (save (*p), before) << block.getSize();
+    }
+    // A length field larger than the block reads only what is there: the text is cut and fails to parse,
+    // or parses whole; either way nothing crashes.
+    auto p = fixture::makeProcessor();
+    p->setStateInformation (lyingLength.getData(), (int) lyingLength.getSize());
+    p->setStateInformation (nullptr, 0);
+    SUCCEED();
+}
+
+TEST (State, ConcurrentSaveRestoreAndMetersWhileProcessing)
+{
+    // Run under ThreadSanitizer (VUSK_TSAN) this shows the threads share nothing unguarded.
+    auto p = fixture::makeProcessor();
+    const auto stateA = stateWith (R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)");
+    const auto stateB = stateWith (R"(<STATE partLevelDb="-18" partSeconds="9"><PARAM id="vusk" value="20"/></STATE>)");
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> b (2, 256);
+        juce::MidiBuffer midi;
+        long position = 0;
+        while (running.load())
+        {
+            fixture::fill (b, position);
+            if ((position / 256) % 7 == 3)
+                p->processBlockBypassed (b, midi);
+            else
+                p->processBlock (b, midi);
+            position += 256;
+        }
+    });
+    std::thread meters ([&]
+    {
+        int lastSeen = 0;
+        while (running.load())
+        {
+            const int counter = p->blockCounter.load();
+            if (counter != lastSeen)
+            {
+                lastSeen = counter;
+                EXPECT_GE (p->grPeakDb.exchange (0.0f), 0.0f);
+                EXPECT_GE (p->bandLowPeak.exchange (0.0f), 0.0f);
+                p->bandMidPeak.exchange (0.0f);
+                p->bandHighPeak.exchange (0.0f);
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        load (*p, i % 2 == 0 ? stateA : stateB);
+        const auto saved = save (*p);
+        ASSERT_GT (saved.getSize(), 8u);
+    }
+    running.store (false);
+    audio.join();
+    meters.join();
+}
