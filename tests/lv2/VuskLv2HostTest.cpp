@@ -1,0 +1,377 @@
+// Vusk's LV2 bundle as a plain lilv host sees it: what its TTL declares, what the binary needs to start,
+// and what comes out of its ports.
+
+#include "Lv2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+
+#ifndef VUSK_LV2_BUNDLE_DIR
+#define VUSK_LV2_BUNDLE_DIR ""
+#endif
+
+namespace
+{
+const std::string vuskUri = "https://tavisk.audio/lv2/vusk";
+const std::string knobUri = vuskUri + ":vusk";
+constexpr double sampleRate = 48000.0;
+constexpr int maxBlock = 512;
+constexpr int latency = 6;
+
+struct Rendered
+{
+    std::vector<float> left, right;
+};
+
+double rms (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) std::max<size_t> (1, x.size() - from));
+}
+
+bool allFinite (const std::vector<float>& x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
+}
+
+class VuskLv2 : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        world = new lv2host::World (VUSK_LV2_BUNDLE_DIR);
+        urids = new lv2host::UridMap();
+        features = new lv2host::HostFeatures (*urids, sampleRate, maxBlock);
+    }
+    static void TearDownTestSuite()
+    {
+        delete features;
+        delete urids;
+        delete world;
+    }
+
+    void SetUp() override
+    {
+        plugin = world->plugin (vuskUri);
+        ASSERT_NE (plugin, nullptr) << "Vusk.lv2 not found; set LV2_PATH to the folder that holds it";
+    }
+
+    std::unique_ptr<lv2host::Instance> instantiate() const
+    {
+        auto inst = std::make_unique<lv2host::Instance> (*world, plugin, *urids, sampleRate, maxBlock, features->all());
+        EXPECT_TRUE (inst->ok());
+        return inst;
+    }
+
+    // Runs the whole signal through the instance in blocks whose lengths `nextBlock` picks; `beforeBlock`
+    // may change controls or queue messages at a block's start sample.
+    static Rendered render (lv2host::Instance& inst, const lv2host::StereoSignal& in,
+                            const std::function<int()>& nextBlock = [] { return maxBlock; },
+                            const std::function<void (size_t)>& beforeBlock = [] (size_t) {})
+    {
+        Rendered out { std::vector<float> (in.left.size()), std::vector<float> (in.left.size()) };
+        for (size_t pos = 0; pos < in.left.size();)
+        {
+            const auto n = (size_t) std::min<size_t> ((size_t) nextBlock(), in.left.size() - pos);
+            beforeBlock (pos);
+            std::copy_n (in.left.data() + pos, n, inst.input (0));
+            std::copy_n (in.right.data() + pos, n, inst.input (1));
+            inst.run ((uint32_t) n);
+            std::copy_n (inst.output (0), n, out.left.data() + pos);
+            std::copy_n (inst.output (1), n, out.right.data() + pos);
+            pos += n;
+        }
+        return out;
+    }
+
+    static inline lv2host::World* world = nullptr;
+    static inline lv2host::UridMap* urids = nullptr;
+    static inline lv2host::HostFeatures* features = nullptr;
+    const LilvPlugin* plugin = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+TEST_F (VuskLv2, TtlDeclaresPortsAndTheKnobParameter)
+{
+    LilvWorld* w = world->get();
+    const auto get = [&] (const std::string& subject, const char* predicate) -> std::string {
+        const auto s = world->uri (subject.c_str());
+        const auto p = world->uri (predicate);
+        LilvNode* value = lilv_world_get (w, s, p, nullptr);
+        std::string text = value != nullptr ? lilv_node_as_string (value) : "";
+        lilv_node_free (value);
+        return text;
+    };
+
+    LilvNode* name = lilv_plugin_get_name (plugin);
+    EXPECT_STREQ (lilv_node_as_string (name), "Vusk");
+    lilv_node_free (name);
+
+    // The knob: a float parameter a host can write with patch:Set.
+    EXPECT_EQ (get (knobUri, "http://www.w3.org/2000/01/rdf-schema#label"), "Vusk");
+    EXPECT_EQ (get (knobUri, "http://www.w3.org/2000/01/rdf-schema#range"), LV2_ATOM__Float);
+    EXPECT_EQ (std::stod (get (knobUri, LV2_CORE__default)), 35.0);
+    EXPECT_EQ (std::stod (get (knobUri, LV2_CORE__minimum)), 0.0);
+    EXPECT_EQ (std::stod (get (knobUri, LV2_CORE__maximum)), 100.0);
+    EXPECT_EQ (get (vuskUri, LV2_PATCH__writable), knobUri);
+
+    // The binary refuses to start without these, so the TTL must ask for them.
+    LilvNodes* required = lilv_plugin_get_required_features (plugin);
+    for (const char* f : { LV2_URID__map, LV2_OPTIONS__options, LV2_BUF_SIZE__boundedBlockLength })
+        EXPECT_TRUE (lilv_nodes_contains (required, world->uri (f))) << f;
+    lilv_nodes_free (required);
+
+    auto inst = instantiate();
+    int audioIn = 0, audioOut = 0, controlAtomIn = 0;
+    std::string latencySymbol, enabledSymbol;
+    for (const auto& p : inst->allPorts())
+    {
+        audioIn += p.kind == lv2host::Instance::PortKind::audioIn;
+        audioOut += p.kind == lv2host::Instance::PortKind::audioOut;
+        controlAtomIn += p.kind == lv2host::Instance::PortKind::atomIn && p.designation == LV2_CORE__control;
+        if (p.kind == lv2host::Instance::PortKind::controlOut && p.designation == LV2_CORE__latency)
+            latencySymbol = p.symbol;
+        if (p.kind == lv2host::Instance::PortKind::controlIn && p.designation == LV2_CORE__enabled)
+            enabledSymbol = p.symbol;
+    }
+    EXPECT_EQ (audioIn, 2);
+    EXPECT_EQ (audioOut, 2);
+    EXPECT_EQ (controlAtomIn, 1);
+    EXPECT_EQ (latencySymbol, "latency");
+    EXPECT_EQ (enabledSymbol, "enabled");
+    EXPECT_EQ (inst->control ("enabled"), 1.0f) << "a host that leaves the port alone must get processing";
+
+    LilvNode* latencyName = lilv_new_string (w, "latency");
+    const LilvPort* latencyPort = lilv_plugin_get_port_by_symbol (plugin, latencyName);
+    lilv_node_free (latencyName);
+    ASSERT_NE (latencyPort, nullptr);
+    EXPECT_TRUE (lilv_port_has_property (plugin, latencyPort, world->uri (LV2_CORE__reportsLatency)));
+}
+
+TEST_F (VuskLv2, RefusesToStartWithoutARequiredFeature)
+{
+    for (const char* missing : { LV2_URID__map, LV2_OPTIONS__options, LV2_BUF_SIZE__boundedBlockLength })
+    {
+        const auto list = features->without (missing);
+        LilvInstance* inst = lilv_plugin_instantiate (plugin, sampleRate, list.data());
+        EXPECT_EQ (inst, nullptr) << "started without " << missing;
+        if (inst != nullptr)
+            lilv_instance_free (inst);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+TEST_F (VuskLv2, PatchSetTurnsTheKnobAndLatencyPortReportsSix)
+{
+    const auto drums = lv2host::makeDrumRoom (2.0, sampleRate, 7);
+    const size_t lastSecond = drums.left.size() - (size_t) sampleRate;
+
+    const auto renderAt = [&] (float knob, bool send) {
+        auto inst = instantiate();
+        if (send)
+        {
+            EXPECT_TRUE (inst->queuePatchSet (knobUri.c_str(), knob));
+        }
+        auto out = render (*inst, drums);
+        EXPECT_EQ (inst->control ("latency"), (float) latency);
+        return out;
+    };
+    const auto soft = renderAt (0.0f, true);
+    const auto hard = renderAt (100.0f, true);
+    const auto atDefault = renderAt (35.0f, false);
+    const auto setTo35 = renderAt (35.0f, true);
+
+    for (const auto* r : { &soft, &hard, &atDefault, &setTo35 })
+    {
+        EXPECT_TRUE (allFinite (r->left));
+        EXPECT_TRUE (allFinite (r->right));
+        EXPECT_GT (rms (r->left, lastSecond), 1e-3) << "the plug-in went silent";
+    }
+
+    // Setting the default by message changes nothing; the knob's ends sound clearly different.
+    EXPECT_EQ (atDefault.left, setTo35.left);
+    EXPECT_EQ (atDefault.right, setTo35.right);
+
+    // Makeup keeps the loudness near equal over the knob's travel, so compare waveforms, not levels: the
+    // difference of the two outputs must be a sizeable part of either.
+    for (const auto side : { &Rendered::left, &Rendered::right })
+    {
+        const auto& a = soft.*side;
+        const auto& b = hard.*side;
+        std::vector<float> difference (a.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            difference[i] = a[i] - b[i];
+        const double differenceDb = 20.0 * std::log10 (rms (difference, lastSecond) / rms (a, lastSecond));
+        EXPECT_GT (differenceDb, -20.0) << "knob 0 and knob 100 give nearly the same output";
+    }
+}
+
+TEST_F (VuskLv2, EnabledPortAtZeroPassesInputDelayedBySix)
+{
+    const auto drums = lv2host::makeDrumRoom (0.1, sampleRate, 11);
+
+    // Bypassed from the first block: six zeros, then the input.
+    {
+        auto inst = instantiate();
+        ASSERT_TRUE (inst->setDesignated (LV2_CORE__enabled, 0.0f));
+        const auto out = render (*inst, drums);
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            const float expectLeft = i < (size_t) latency ? 0.0f : drums.left[i - latency];
+            const float expectRight = i < (size_t) latency ? 0.0f : drums.right[i - latency];
+            ASSERT_EQ (out.left[i], expectLeft) << "sample " << i;
+            ASSERT_EQ (out.right[i], expectRight) << "sample " << i;
+        }
+        EXPECT_EQ (inst->control ("latency"), (float) latency);
+    }
+
+    // Switched off mid-stream: the dry path continues the input without a gap or a repeat.
+    {
+        auto inst = instantiate();
+        const size_t switchAt = 3 * maxBlock;
+        const auto out = render (*inst, drums, [] { return maxBlock; },
+                                 [&] (size_t pos) { inst->setControl ("enabled", pos >= switchAt ? 0.0f : 1.0f); });
+        for (size_t i = switchAt; i < out.left.size(); ++i)
+        {
+            ASSERT_EQ (out.left[i], drums.left[i - latency]) << "sample " << i;
+            ASSERT_EQ (out.right[i], drums.right[i - latency]) << "sample " << i;
+        }
+    }
+}
+
+TEST_F (VuskLv2, OutputDoesNotDependOnTheHostsBlockLengths)
+{
+    // boundedBlockLength lets a host run any length up to the maximum, zero included.
+    const auto drums = lv2host::makeDrumRoom (1.0, sampleRate, 3);
+    auto fixed = instantiate();
+    const auto reference = render (*fixed, drums);
+
+    std::mt19937 rng (5);
+    std::uniform_int_distribution<int> lengths (0, maxBlock);
+    auto varied = instantiate();
+    const auto out = render (*varied, drums, [&] { return lengths (rng); });
+
+    EXPECT_TRUE (allFinite (out.left));
+    EXPECT_TRUE (allFinite (out.right));
+    EXPECT_EQ (out.left, reference.left);
+    EXPECT_EQ (out.right, reference.right);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+struct SavedState
+{
+    std::string key, text;
+    LV2_URID type = 0;
+    uint32_t flags = 0;
+    int stores = 0;
+};
+
+const LV2_State_Interface* stateInterface (const lv2host::Instance& inst)
+{
+    return static_cast<const LV2_State_Interface*> (
+        lilv_instance_get_extension_data (inst.get(), LV2_STATE__interface));
+}
+
+SavedState saveState (const lv2host::Instance& inst, lv2host::UridMap& urids)
+{
+    struct Sink
+    {
+        SavedState saved;
+        lv2host::UridMap* urids;
+    } sink { {}, &urids };
+    const auto store = [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
+                           uint32_t flags) -> LV2_State_Status {
+        auto* s = static_cast<Sink*> (h);
+        s->saved.key = s->urids->unmap (key);
+        s->saved.text.assign (static_cast<const char*> (value), size);
+        if (! s->saved.text.empty() && s->saved.text.back() == '\0')
+            s->saved.text.pop_back();
+        s->saved.type = type;
+        s->saved.flags = flags;
+        ++s->saved.stores;
+        return LV2_STATE_SUCCESS;
+    };
+    const auto* iface = stateInterface (inst);
+    EXPECT_NE (iface, nullptr);
+    if (iface != nullptr)
+    {
+        EXPECT_EQ (iface->save (lilv_instance_get_handle (inst.get()), store, &sink, LV2_STATE_IS_POD, nullptr),
+                   LV2_STATE_SUCCESS);
+    }
+    return sink.saved;
+}
+
+void restoreState (const lv2host::Instance& inst, lv2host::UridMap& urids, const SavedState& saved)
+{
+    struct Source
+    {
+        const SavedState* saved;
+        LV2_URID key;
+        std::string withTerminator;
+    } source { &saved, urids.map (saved.key.c_str()), saved.text + '\0' };
+    const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                              uint32_t* flags) -> const void* {
+        auto* s = static_cast<Source*> (h);
+        if (key != s->key)
+            return nullptr;
+        *size = s->withTerminator.size();
+        *type = s->saved->type;
+        *flags = s->saved->flags;
+        return s->withTerminator.data();
+    };
+    const auto* iface = stateInterface (inst);
+    ASSERT_NE (iface, nullptr);
+    EXPECT_EQ (iface->restore (lilv_instance_get_handle (inst.get()), retrieve, &source, 0, nullptr),
+               LV2_STATE_SUCCESS);
+}
+
+TEST_F (VuskLv2, StateTextRoundTripsThroughTheStateInterface)
+{
+    const auto drums = lv2host::makeDrumRoom (1.5, sampleRate, 9);
+
+    auto original = instantiate();
+    ASSERT_TRUE (original->queuePatchSet (knobUri.c_str(), 80.0f));
+    render (*original, drums); // long enough for the level learner to have something to save
+    const auto saved = saveState (*original, *urids);
+
+    EXPECT_EQ (saved.stores, 1);
+    EXPECT_EQ (saved.key, vuskUri + ":StateString");
+    EXPECT_EQ (saved.type, urids->map (LV2_ATOM__String));
+    EXPECT_TRUE (saved.flags & LV2_STATE_IS_POD);
+    // JUCE's memory-block text: the byte count, a dot, six bits per character.
+    EXPECT_TRUE (std::regex_match (saved.text, std::regex ("[0-9]+\\.[.0-9A-Za-z+]+"))) << saved.text;
+
+    // A fresh instance takes the whole state: saving it again, before any audio, gives the same text, knob
+    // and learned level included.
+    auto copy = instantiate();
+    restoreState (*copy, *urids, saved);
+    EXPECT_EQ (saveState (*copy, *urids).text, saved.text);
+
+    auto fresh = instantiate();
+    EXPECT_NE (saveState (*fresh, *urids).text, saved.text);
+
+    // The restored copy runs the knob at 80, not the default: its output departs from a fresh instance's.
+    const auto tail = lv2host::makeDrumRoom (0.5, sampleRate, 13);
+    const auto fromCopy = render (*copy, tail);
+    const auto fromFresh = render (*fresh, tail);
+    EXPECT_TRUE (allFinite (fromCopy.left));
+    EXPECT_NE (fromCopy.left, fromFresh.left);
+}
+}
