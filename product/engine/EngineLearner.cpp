@@ -117,10 +117,10 @@ void Engine::applyTrimFromSmoothedLevel()
 
     trimDb = newTrim;
     trimGain = std::pow (10.0, trimDb / 20.0);
-    for (auto& s : shadows)
+    for (int j = 0; j < ShadowBank::lanes; ++j)
     {
-        s.inputGain = s.driveGain * trimGain;
-        s.outputScale = s.inputGain * (1.0 + restRatio);
+        shadows.inputGain[j] = shadows.driveGain[j] * trimGain;
+        shadows.outputScale[j] = shadows.inputGain[j] * (1.0 + restRatio);
     }
 }
 

@@ -72,14 +72,13 @@ double Engine::tableMakeupDb (double knob, double levelDb)
 void Engine::correctionUpdate()
 {
     const double inputSlow = inputEnergy[1];
-    for (int j = 0; j < 11; ++j)
+    for (int j = 0; j < ShadowBank::models; ++j)
     {
-        auto& s = shadows[j];
-        if (inputSlow > 1e-30 && s.energySlow > 1e-30)
-            s.correctionDb = 10.0 * std::log10 (inputSlow / s.energySlow)
-                             - (tableMakeupDb (matchKnob[j], smoothedLevelDb) - trimDb);
+        if (inputSlow > 1e-30 && shadows.energySlow[j] > 1e-30)
+            shadows.correctionDb[j] = 10.0 * std::log10 (inputSlow / shadows.energySlow[j])
+                                      - (tableMakeupDb (matchKnob[j], smoothedLevelDb) - trimDb);
         else
-            s.correctionDb = 0.0;
+            shadows.correctionDb[j] = 0.0;
     }
 }
 
@@ -92,7 +91,7 @@ void Engine::makeupUpdate()
     int j;
     double fraction;
     shadowSegment (k, j, fraction);
-    const double c0 = shadows[j].correctionDb, c1 = shadows[j + 1].correctionDb;
+    const double c0 = shadows.correctionDb[j], c1 = shadows.correctionDb[j + 1];
     const double corr = std::clamp (c0 + fraction * (c1 - c0), -maxCorrectionDb, maxCorrectionDb);
 
     const double newDb = base + corr;
@@ -105,25 +104,25 @@ void Engine::makeupUpdate()
 
 void Engine::shiftDetectorStates (double fromKnob, double toKnob)
 {
-    auto interpolated = [this] (double knob, double Shadow::*field)
+    auto interpolated = [] (double knob, const double* field)
     {
         int j;
         double fraction;
         shadowSegment (knob, j, fraction);
-        const double a = shadows[j].*field, b = shadows[j + 1].*field;
+        const double a = field[j], b = field[j + 1];
         return a + fraction * (b - a);
     };
 
-    auto shift = [&] (double& state, double Shadow::*field)
+    auto shift = [&] (double& state, const double* field)
     {
         state += interpolated (toKnob, field) - interpolated (fromKnob, field);
         if (! (state > 0.0))
             state = 0.0;
     };
 
-    shift (cap1, &Shadow::cap1);
-    shift (cap2, &Shadow::cap2);
-    shift (limiterState, &Shadow::limiterState);
+    shift (cap1, shadows.cap1);
+    shift (cap2, shadows.cap2);
+    shift (limiterState, shadows.limiterState);
 }
 
 } // namespace vusk

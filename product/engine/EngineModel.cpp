@@ -8,12 +8,6 @@
 namespace vusk
 {
 
-const double Engine::stage1Coefs[8] = { 0.04063346092419326, 0.1505051290226746, 0.3007570559918741,
-                                        0.4607745049614506,  0.6095243148961883, 0.7385038411188573,
-                                        0.8492238103920661,  0.9497427837050002 };
-const double Engine::stage2Coefs[4] = { 0.07986642623635744, 0.28382934487410966, 0.5453236510711317,
-                                        0.8344118914807366 };
-
 KnobLaw KnobLaw::at (double knob)
 {
     const double k = std::isfinite (knob) ? std::clamp (knob, 0.0, 100.0) : defaultKnob;
@@ -45,11 +39,7 @@ KnobLaw KnobLaw::at (double knob)
     return law;
 }
 
-Engine::Engine()
-{
-    for (auto& f : filters)
-        f.clear();
-}
+Engine::Engine() = default;
 
 void Engine::prepare (double rate, int channelCount)
 {
@@ -97,8 +87,8 @@ void Engine::prepare (double rate, int channelCount)
 
 void Engine::reset()
 {
-    for (auto& f : filters)
-        f.clear();
+    oversampler.clear();
+    dcBlockers[0] = dcBlockers[1] = {};
 
     cap1 = cap2 = limiterState = 0.0;
     lastOut[0] = lastOut[1] = 0.0;
@@ -112,8 +102,8 @@ void Engine::reset()
 
     grLastDb = grBlockMaxDb = 0.0f;
 
-    for (auto& s : shadows)
-        s.cap1 = s.cap2 = s.limiterState = s.lastOut = 0.0;
+    for (int j = 0; j < ShadowBank::lanes; ++j)
+        shadows.cap1[j] = shadows.cap2[j] = shadows.limiterState[j] = shadows.lastOut[j] = 0.0;
 
     gatePower = 0.0;
     for (auto& channel : kState)

@@ -8,60 +8,6 @@
 namespace vusk
 {
 
-void Engine::HalfBand::clear (const double* table, int numCoefs)
-{
-    *this = HalfBand {};
-    coefs = table;
-    sectionsPerBranch = numCoefs / 2;
-}
-
-namespace
-{
-    // First-order allpass (c + z^-1) / (1 + c z^-1): passes the unflushed value on.
-    inline double allpass (double v, double c, double& in, double& out)
-    {
-        const double w = (v - out) * c + in;
-        in = v;
-        out = flushed (w);
-        return w;
-    }
-}
-
-void Engine::HalfBand::interpolate (double v, double& first, double& second)
-{
-    double a = v, b = v;
-    for (int s = 0; s < sectionsPerBranch; ++s)
-    {
-        a = allpass (a, coefs[2 * s], aIn[s], aOut[s]);
-        b = allpass (b, coefs[2 * s + 1], bIn[s], bOut[s]);
-    }
-    first = a;
-    second = b;
-}
-
-double Engine::HalfBand::decimate (double p, double q)
-{
-    double a = p, b = delayed;
-    for (int s = 0; s < sectionsPerBranch; ++s)
-    {
-        a = allpass (a, coefs[2 * s], aIn[s], aOut[s]);
-        b = allpass (b, coefs[2 * s + 1], bIn[s], bOut[s]);
-    }
-    delayed = q;
-    return 0.5 * (a + b);
-}
-
-void Engine::ChannelFilters::clear()
-{
-    upStage1.clear (stage1Coefs, 8);
-    downStage1.clear (stage1Coefs, 8);
-    upStage2A.clear (stage2Coefs, 4);
-    upStage2B.clear (stage2Coefs, 4);
-    downStage2A.clear (stage2Coefs, 4);
-    downStage2B.clear (stage2Coefs, 4);
-    dcIn = dcOut = 0.0;
-}
-
 double Engine::circuitStep (double& left, double& right, int n)
 {
     double x = lastOut[0];
@@ -144,19 +90,14 @@ void Engine::process (float* const* channels, int channelCount, int numSamples, 
             makeupUpdate();
         }
 
+        const double v[2] = { finiteOrZero (channels[0][i]) * inputGain,
+                              n > 1 ? finiteOrZero (channels[1][i]) * inputGain : 0.0 };
         double sub[2][4];
+        oversampler.up (v, sub);
         double peak = 0.0;
         for (int c = 0; c < n; ++c)
-        {
-            auto& fl = filters[c];
-            const double v = finiteOrZero (channels[c][i]) * inputGain;
-            double a, b;
-            fl.upStage1.interpolate (v, a, b);
-            fl.upStage2A.interpolate (a, sub[c][0], sub[c][1]);
-            fl.upStage2B.interpolate (b, sub[c][2], sub[c][3]);
             for (double s : sub[c])
                 peak = std::max (peak, std::fabs (s));
-        }
 
         runShadows (channels, n, i, peak / inputGain);
 
@@ -164,16 +105,14 @@ void Engine::process (float* const* channels, int channelCount, int numSamples, 
         for (int s = 0; s < 4; ++s)
             f = circuitStep (sub[0][s], sub[1][s], n);
 
+        double down[2];
+        oversampler.down (sub, down);
         for (int c = 0; c < n; ++c)
         {
-            auto& fl = filters[c];
-            const double p = fl.downStage2A.decimate (sub[c][0], sub[c][1]);
-            const double q = fl.downStage2B.decimate (sub[c][2], sub[c][3]);
-            const double x = fl.downStage1.decimate (p, q);
-
-            const double y = fl.dcOut * dcCoef + (x - fl.dcIn);
-            fl.dcIn = x;
-            fl.dcOut = flushed (y);
+            auto& dc = dcBlockers[c];
+            const double y = dc.dcOut * dcCoef + (down[c] - dc.dcIn);
+            dc.dcIn = down[c];
+            dc.dcOut = flushed (y);
             channels[c][i] = (float) (y * makeupGain);
         }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Oversampler.h"
+
 #include <vector>
 
 namespace vusk
@@ -23,41 +25,32 @@ struct KnobLaw
 class Engine
 {
 public:
-    // One two-times polyphase allpass half-band stage (8 or 4 coefficients).
-    struct HalfBand
+    // Per channel: the DC blocker's memories.
+    struct DcBlocker
     {
-        double aIn[4] {}, aOut[4] {}, bIn[4] {}, bOut[4] {};
-        double delayed = 0.0;
-        const double* coefs = nullptr;
-        int sectionsPerBranch = 4;
-
-        void clear (const double* table, int numCoefs);
-        void interpolate (double v, double& first, double& second);
-        double decimate (double p, double q);
-    };
-
-    struct ChannelFilters
-    {
-        HalfBand upStage1, downStage1, upStage2A, upStage2B, downStage2A, downStage2B;
         double dcIn = 0.0, dcOut = 0.0;
-
-        void clear();
     };
 
-    // A reduced copy of the circuit at a fixed knob, stepped once per input sample.
-    struct Shadow
+    // The eleven shadow models: reduced copies of the circuit at fixed knobs, stepped once per input
+    // sample. Stored field by field with one lane per model so that a step runs as vector code; lane 11
+    // pads the bank to a whole number of vectors and mirrors model 10.
+    struct ShadowBank
     {
-        double ratio = 1, threshold = 1, limiterThreshold = 1, inputGain = 1, outputScale = 1, driveGain = 1,
-               kneeWidth = 1, limiterKneeWidth = 1;
-        // m00, m01, m10, m11, each as (attack, release).
-        double matrix[8] {};
-        double w0 = 0, w1 = 0;
-        double cap1 = 0, cap2 = 0, limiterState = 0, lastOut = 0;
-        double energyFast = 0, energySlow = 0, correctionDb = 0;
+        static constexpr int models = 11;
+        static constexpr int lanes = 12;
+
+        alignas (64) double ratio[lanes], threshold[lanes], limiterThreshold[lanes], inputGain[lanes],
+            outputScale[lanes], driveGain[lanes], kneeWidth[lanes], limiterKneeWidth[lanes];
+        // The network step V' = M V + w u: attack (diode conducting) and release matrices.
+        alignas (64) double attack00[lanes], attack01[lanes], attack10[lanes], attack11[lanes];
+        alignas (64) double release00[lanes], release01[lanes], release10[lanes], release11[lanes];
+        alignas (64) double w0[lanes], w1[lanes];
+        alignas (64) double cap1[lanes], cap2[lanes], limiterState[lanes], lastOut[lanes];
+        alignas (64) double energyFast[lanes], energySlow[lanes], correctionDb[lanes];
+
+        ShadowBank();
     };
 
-    static const double stage1Coefs[8];
-    static const double stage2Coefs[4];
     static const double matchKnob[11];
     static const double makeupLevelDb[6];
     static const double makeupTableDb[6 * 21];
@@ -96,7 +89,8 @@ public:
     double limiterAttack = 0.0;
     double limiterRelease = 0.0;
     double dcCoef = 0.0;
-    ChannelFilters filters[2];
+    Oversampler oversampler;
+    DcBlocker dcBlockers[2];
     double cap1 = 0.0, cap2 = 0.0, limiterState = 0.0;
     double lastOut[2] {};
     double ratio = 1.0;
@@ -127,7 +121,7 @@ public:
     int windowCount = 0;
     std::vector<float> delayRing;
     int delayIndex = 0;
-    Shadow shadows[11];
+    ShadowBank shadows;
     double kShelf[5] { 1, 0, 0, 0, 0 };
     double kHighPass[5] { 1, 0, 0, 0, 0 };
     double kState[2][4] {};

@@ -105,7 +105,7 @@ TEST (Learner, TrimFollowsTheLevelWithinTwelveDb)
         e.applyRestoredLevel (c.levelDb, 1.0);
         EXPECT_DOUBLE_EQ (e.trimDb, c.trimDb) << c.levelDb;
         EXPECT_NEAR (e.inputGain, e.driveGain * std::pow (10.0, c.trimDb / 20.0), 1e-12);
-        for (const auto& s : e.shadows)
-            EXPECT_NEAR (s.inputGain, s.driveGain * e.trimGain, 1e-12);
+        for (int j = 0; j < Engine::ShadowBank::lanes; ++j)
+            EXPECT_NEAR (e.shadows.inputGain[j], e.shadows.driveGain[j] * e.trimGain, 1e-12);
     }
 }

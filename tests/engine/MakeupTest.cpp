@@ -24,8 +24,8 @@ TEST (Makeup, DefaultsGiveTheTableValue)
     testsignals::prepareEngine (e, 48000.0, 2);
     testsignals::runMono (e, std::vector<float> (64, 0.0f));
     EXPECT_NEAR (e.makeupDb, -10.25, 1e-12);
-    for (const auto& s : e.shadows)
-        EXPECT_EQ (s.correctionDb, 0.0);
+    for (double c : e.shadows.correctionDb)
+        EXPECT_EQ (c, 0.0);
 }
 
 TEST (Makeup, FastPowerAgreesWithPow)
@@ -58,20 +58,20 @@ TEST (Makeup, SilenceLeavesEnergiesAlone)
     testsignals::runMono (e, testsignals::sine (48000, 0.1, 997.0, 48000.0));
     // The gate closes within a second; the smoothed level settles within a few.
     testsignals::runMono (e, std::vector<float> (48000 * 6, 0.0f));
-    const double energy = e.inputEnergy[1], time = e.energyTime, corr = e.shadows[3].correctionDb;
+    const double energy = e.inputEnergy[1], time = e.energyTime, corr = e.shadows.correctionDb[3];
     testsignals::runMono (e, std::vector<float> (48000 * 2, 0.0f));
     EXPECT_LT (e.gatePower, 1e-6);
     EXPECT_EQ (e.inputEnergy[1], energy);
     EXPECT_EQ (e.energyTime, time);
-    EXPECT_NEAR (e.shadows[3].correctionDb, corr, 1e-9);
+    EXPECT_NEAR (e.shadows.correctionDb[3], corr, 1e-9);
 }
 
 TEST (Makeup, CorrectionIsClampedToTwelveDb)
 {
     Engine e;
     testsignals::prepareEngine (e, 48000.0, 1, 35.0);
-    for (auto& s : e.shadows)
-        s.correctionDb = 20.0;
+    for (double& c : e.shadows.correctionDb)
+        c = 20.0;
     e.inputEnergy[0] = e.inputEnergy[1] = 0.0; // so the correction update keeps what we set... until it runs
     e.correctionCountdown = 1000;
     testsignals::runMono (e, std::vector<float> (1, 0.0f));
@@ -86,7 +86,7 @@ TEST (Makeup, ResetKeepsWhatWasLearned)
     const double level = e.learnedLevelDb, seconds = e.learnedSeconds, energy = e.inputEnergy[1];
     double corrections[11];
     for (int j = 0; j < 11; ++j)
-        corrections[j] = e.shadows[j].correctionDb;
+        corrections[j] = e.shadows.correctionDb[j];
 
     e.prepare (96000.0, 1);
     e.reset();
@@ -94,8 +94,8 @@ TEST (Makeup, ResetKeepsWhatWasLearned)
     EXPECT_EQ (e.learnedSeconds, seconds);
     EXPECT_EQ (e.inputEnergy[1], energy);
     for (int j = 0; j < 11; ++j)
-        EXPECT_EQ (e.shadows[j].correctionDb, corrections[j]);
-    EXPECT_EQ (e.shadows[5].cap1, 0.0);
+        EXPECT_EQ (e.shadows.correctionDb[j], corrections[j]);
+    EXPECT_EQ (e.shadows.cap1[5], 0.0);
 }
 
 TEST (Makeup, RampStepShiftsTheDetectorByTheShadowDifference)
@@ -106,8 +106,8 @@ TEST (Makeup, RampStepShiftsTheDetectorByTheShadowDifference)
     {
         Engine e;
         testsignals::prepareEngine (e, 48000.0, 1, 35.0);
-        e.shadows[3].cap1 = shadow3;
-        e.shadows[4].cap1 = shadow4;
+        e.shadows.cap1[3] = shadow3;
+        e.shadows.cap1[4] = shadow4;
         e.cap1 = startCap1;
         e.rampLength = 1;
         e.setKnob (35.5);

@@ -1,8 +1,11 @@
-#include "VuskEngine.h"
+#include "Oversampler.h"
 
 #include <gtest/gtest.h>
 
-using vusk::Engine;
+#include <algorithm>
+#include <cmath>
+
+using vusk::Oversampler;
 
 namespace
 {
@@ -17,74 +20,71 @@ namespace
 
 TEST (Oversampling, FirstSampleIsTheCoefficientProducts)
 {
-    // After a clear, each allpass section passes c x v for the first value, so an impulse comes out
-    // on all four sub-samples of the same input sample as the products of each branch's coefficients.
-    Engine::ChannelFilters f;
-    f.clear();
-    double a, b, s[4];
-    f.upStage1.interpolate (1.0, a, b);
-    f.upStage2A.interpolate (a, s[0], s[1]);
-    f.upStage2B.interpolate (b, s[2], s[3]);
+    // After a clear each allpass section passes c x v for the first value, so an impulse comes out on
+    // all four sub-samples of the same input sample as products of each branch's coefficients.
+    Oversampler os;
+    const double v[2] = { 1.0, 0.0 };
+    double sub[2][4];
+    os.up (v, sub);
 
-    const double evenStage1 = product (Engine::stage1Coefs, 0, 4), oddStage1 = product (Engine::stage1Coefs, 1, 4);
-    const double evenStage2 = product (Engine::stage2Coefs, 0, 2), oddStage2 = product (Engine::stage2Coefs, 1, 2);
-    EXPECT_DOUBLE_EQ (a, evenStage1);
-    EXPECT_DOUBLE_EQ (b, oddStage1);
-    EXPECT_DOUBLE_EQ (s[0], evenStage1 * evenStage2);
-    EXPECT_DOUBLE_EQ (s[1], evenStage1 * oddStage2);
-    EXPECT_DOUBLE_EQ (s[2], oddStage1 * evenStage2);
-    EXPECT_DOUBLE_EQ (s[3], oddStage1 * oddStage2);
-    for (double v : s)
-        EXPECT_NE (v, 0.0);
+    const double a = product (Oversampler::stage1Coefs, 0, 4), b = product (Oversampler::stage1Coefs, 1, 4);
+    const double a2 = product (Oversampler::stage2Coefs, 0, 2), b2 = product (Oversampler::stage2Coefs, 1, 2);
+    EXPECT_DOUBLE_EQ (sub[0][0], a * a2);
+    EXPECT_DOUBLE_EQ (sub[0][1], a * b2);
+    EXPECT_DOUBLE_EQ (sub[0][2], b * a2);
+    EXPECT_DOUBLE_EQ (sub[0][3], b * b2);
+    for (double s : sub[1])
+        EXPECT_EQ (s, 0.0); // the channels do not mix
 
-    // On the way down the second value of a pair reaches branch B one call later.
-    Engine::HalfBand down;
-    down.clear (Engine::stage2Coefs, 4);
-    EXPECT_DOUBLE_EQ (down.decimate (0.0, 1.0), 0.0);
-    EXPECT_DOUBLE_EQ (down.decimate (0.0, 0.0), 0.5 * product (Engine::stage2Coefs, 1, 2));
+    // On the way down the second value of each pair reaches branch B one input sample later.
+    Oversampler down;
+    const double pairs[2][4] = { { 0.0, 1.0, 0.0, 0.0 }, { 0.0, 0.0, 0.0, 0.0 } };
+    const double silence[2][4] = {};
+    double y[2];
+    down.down (pairs, y);
+    EXPECT_EQ (y[0], 0.0);
+    down.down (silence, y);
+    EXPECT_NE (y[0], 0.0);
+    EXPECT_EQ (y[1], 0.0);
 }
 
 TEST (Oversampling, ConstantSettlesToItselfUpAndDown)
 {
-    Engine::ChannelFilters f;
-    f.clear();
-    const double v = 0.3;
-    double s[4] {}, y = 0.0;
+    Oversampler os;
+    const double v[2] = { 0.3, -0.7 };
+    double sub[2][4] {}, y[2] {};
     for (int i = 0; i < 2000; ++i)
     {
-        double a, b;
-        f.upStage1.interpolate (v, a, b);
-        f.upStage2A.interpolate (a, s[0], s[1]);
-        f.upStage2B.interpolate (b, s[2], s[3]);
-        const double p = f.downStage2A.decimate (s[0], s[1]);
-        const double q = f.downStage2B.decimate (s[2], s[3]);
-        y = f.downStage1.decimate (p, q);
+        os.up (v, sub);
+        os.down (sub, y);
     }
-    for (double sub : s)
-        EXPECT_NEAR (sub, v, 1e-12);
-    EXPECT_NEAR (y, v, 1e-12);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (double s : sub[c])
+            EXPECT_NEAR (s, v[c], 1e-12);
+        EXPECT_NEAR (y[c], v[c], 1e-12);
+    }
 }
 
-TEST (Oversampling, SecondStagesAreSeparateRecords)
+TEST (Oversampling, PassesTheBandAtUnityGainAndSmoothly)
 {
-    // Feeding both phases through one shared second stage must give other sub-samples than the two
-    // separate ones: the records may not be merged.
-    Engine::ChannelFilters separate, shared;
-    separate.clear();
-    shared.clear();
-    bool differs = false;
-    for (int i = 0; i < 16; ++i)
+    // A 1 kHz sine at 48 kHz comes back at unity gain and its sub-samples trace a smooth curve.
+    Oversampler os;
+    double peakIn = 0.0, peakOut = 0.0, peakSubDiff = 0.0;
+    for (int i = 0; i < 48000; ++i)
     {
-        const double v = (i % 3) - 1.0;
-        double a, b, s[4], t[4];
-        separate.upStage1.interpolate (v, a, b);
-        separate.upStage2A.interpolate (a, s[0], s[1]);
-        separate.upStage2B.interpolate (b, s[2], s[3]);
-        shared.upStage1.interpolate (v, a, b);
-        shared.upStage2A.interpolate (a, t[0], t[1]);
-        shared.upStage2A.interpolate (b, t[2], t[3]);
-        for (int k = 0; k < 4; ++k)
-            differs |= s[k] != t[k];
+        const double x = std::sin (2.0 * M_PI * 1000.0 * i / 48000.0);
+        const double v[2] = { x, x };
+        double sub[2][4], y[2];
+        os.up (v, sub);
+        os.down (sub, y);
+        if (i > 4800)
+        {
+            peakIn = std::max (peakIn, std::fabs (x));
+            peakOut = std::max (peakOut, std::fabs (y[0]));
+            peakSubDiff = std::max (peakSubDiff, std::fabs (sub[0][1] - sub[0][0]));
+        }
     }
-    EXPECT_TRUE (differs);
+    EXPECT_NEAR (peakOut / peakIn, 1.0, 1e-3);
+    EXPECT_LT (peakSubDiff, 0.1); // a strong image would make neighbouring sub-samples jump
 }
