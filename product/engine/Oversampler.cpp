@@ -1,6 +1,8 @@
 #include "Oversampler.h"
 #include "EngineMath.h"
 
+#include <cstdint>
+
 namespace vusk
 {
 
@@ -12,30 +14,34 @@ const double Oversampler::stage2Coefs[4] = { 0.07986642623635744, 0.283829344874
 
 namespace
 {
-    // Branch A of a half-band takes the even coefficients, branch B the odd ones; lanes alternate A, B.
-    template <int Sections, int Lanes>
-    void setUp (Oversampler::AllpassLanes<Sections, Lanes>& group, const double* table)
+    using Lanes = Oversampler::Lanes;
+    using LaneBits = std::int64_t __attribute__ ((vector_size (32)));
+
+    // Branch A of a half-band takes the even coefficients, branch B the odd ones.
+    template <int Sections>
+    void setUp (Oversampler::AllpassLanes<Sections>& group, const double* table)
     {
         for (int s = 0; s < Sections; ++s)
-            for (int l = 0; l < Lanes; ++l)
-            {
-                group.in[s][l] = group.out[s][l] = 0.0;
-                group.coef[s][l] = table[2 * s + (l & 1)];
-            }
+        {
+            group.in[s] = group.out[s] = Lanes {};
+            group.coef[s] = Lanes { table[2 * s], table[2 * s + 1], table[2 * s], table[2 * s + 1] };
+        }
     }
 
-    // w = (v - out) c + in; the memories take v and the flushed w, the unflushed w goes on.
-    template <int Sections, int Lanes>
-    inline void run (Oversampler::AllpassLanes<Sections, Lanes>& g, double (&v)[Lanes])
+    // w = (v - out) c + in per lane; the memories take v and w flushed below 1e-30, the unflushed w goes on.
+    template <int Sections>
+    inline Lanes run (Oversampler::AllpassLanes<Sections>& g, Lanes v)
     {
         for (int s = 0; s < Sections; ++s)
-            for (int l = 0; l < Lanes; ++l)
-            {
-                const double w = (v[l] - g.out[s][l]) * g.coef[s][l] + g.in[s][l];
-                g.in[s][l] = v[l];
-                g.out[s][l] = std::fabs (w) < flushLimit ? 0.0 : w;
-                v[l] = w;
-            }
+        {
+            const Lanes w = (v - g.out[s]) * g.coef[s] + g.in[s];
+            const LaneBits magnitude = (LaneBits) w & 0x7fffffffffffffffLL;
+            const LaneBits tiny = (Lanes) magnitude < flushLimit;
+            g.in[s] = v;
+            g.out[s] = (Lanes) ((LaneBits) w & ~tiny);
+            v = w;
+        }
+        return v;
     }
 }
 
@@ -43,54 +49,48 @@ void Oversampler::clear()
 {
     setUp (upStage1, stage1Coefs);
     setUp (downStage1, stage1Coefs);
-    setUp (upStage2, stage2Coefs);
-    setUp (downStage2, stage2Coefs);
-    for (auto& ch : delayedStage2)
-        ch[0] = ch[1] = 0.0;
-    delayedStage1[0] = delayedStage1[1] = 0.0;
+    for (int c = 0; c < 2; ++c)
+    {
+        setUp (upStage2[c], stage2Coefs);
+        setUp (downStage2[c], stage2Coefs);
+        delayedStage2[c][0] = delayedStage2[c][1] = 0.0;
+        delayedStage1[c] = 0.0;
+    }
 }
 
 __attribute__ ((target_clones ("avx2", "default")))
 void Oversampler::up (const double v[2], double sub[2][4])
 {
     // Both branches of each interpolator see the value at once: no delay on the way up.
-    double first[4] = { v[0], v[0], v[1], v[1] };
-    run (upStage1, first);
-    double second[8] = { first[0], first[0], first[1], first[1], first[2], first[2], first[3], first[3] };
-    run (upStage2, second);
+    const Lanes first = run (upStage1, Lanes { v[0], v[0], v[1], v[1] });
     for (int c = 0; c < 2; ++c)
+    {
+        const Lanes second = run (upStage2[c], Lanes { first[2 * c], first[2 * c], first[2 * c + 1], first[2 * c + 1] });
         for (int k = 0; k < 4; ++k)
-            sub[c][k] = second[4 * c + k];
+            sub[c][k] = second[k];
+    }
 }
 
 __attribute__ ((target_clones ("avx2", "default")))
 void Oversampler::down (const double sub[2][4], double y[2])
 {
     // Branch B of each decimator works on the second value of the previous pair.
-    double second[8];
+    double pq[2][2];
     for (int c = 0; c < 2; ++c)
     {
-        second[4 * c + 0] = sub[c][0];
-        second[4 * c + 1] = delayedStage2[c][0];
-        second[4 * c + 2] = sub[c][2];
-        second[4 * c + 3] = delayedStage2[c][1];
+        const Lanes second = run (downStage2[c], Lanes { sub[c][0], delayedStage2[c][0], sub[c][2], delayedStage2[c][1] });
         delayedStage2[c][0] = sub[c][1];
         delayedStage2[c][1] = sub[c][3];
+        pq[c][0] = 0.5 * (second[0] + second[1]);
+        pq[c][1] = 0.5 * (second[2] + second[3]);
     }
-    run (downStage2, second);
 
-    double first[4];
+    const Lanes first = run (downStage1, Lanes { pq[0][0], delayedStage1[0], pq[1][0], delayedStage1[1] });
     for (int c = 0; c < 2; ++c)
     {
-        const double p = 0.5 * (second[4 * c + 0] + second[4 * c + 1]);
-        const double q = 0.5 * (second[4 * c + 2] + second[4 * c + 3]);
-        first[2 * c + 0] = p;
-        first[2 * c + 1] = delayedStage1[c];
-        delayedStage1[c] = q;
-    }
-    run (downStage1, first);
-    for (int c = 0; c < 2; ++c)
+        delayedStage1[c] = pq[c][1];
         y[c] = 0.5 * (first[2 * c] + first[2 * c + 1]);
+    }
 }
 
 } // namespace vusk
