@@ -1,29 +1,43 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
-VuskEditor::VuskEditor (VuskProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+#if ZQ_HAS_ART_BUNDLE
+ #include <BinaryData.h>
+#endif
+
+const juce::Rectangle<float> VuskEditor::knobRect { 155.0f, 92.0f, 250.0f, 250.0f };
+
+const juce::String VuskEditor::knobHelpText {
+    "How hard the room is pushed. Low: held down, peaks caught. Middle: a heavy 20:1 with the fast attack. "
+    "High: past the panel -- the room crushed on the hit and breathing back up after it. The loudness stays "
+    "the same all the way round. Double-click to reset."
+};
+
+zq::ArtSource VuskEditor::artSource()
 {
-    knob.setTitle ("Vusk");
-    knob.setDoubleClickReturnValue (true, 35.0);
-    addAndMakeVisible (knob);
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, "vusk", knob);
-    setResizable (true, true);
-    setResizeLimits (560, 420, 6000, 6000);
-    setSize (560, 420);
+#if ZQ_HAS_ART_BUNDLE
+    return { ZQArt::namedResourceList, ZQArt::namedResourceListSize, &ZQArt::getNamedResource };
+#else
+    return {};
+#endif
+}
+
+VuskEditor::VuskEditor (VuskProcessor& p)
+    : zq::EditorBase (p, artSource(), 560, 420), processorRef (p), codeKnob (p.apvts, "vusk", "Vusk")
+{
+    codeKnob.slider.setHelpText (knobHelpText);
+
+    // The help text promises a reset to the parameter's default.
+    if (auto* parameter = processorRef.apvts.getParameter ("vusk"))
+        codeKnob.slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+
+    addAndMakeVisible (codeKnob);
+    setDefaultSize();
 }
 
 VuskEditor::~VuskEditor() = default;
 
-void VuskEditor::paint (juce::Graphics& g)
+void VuskEditor::layoutContent (juce::Rectangle<int>)
 {
-    g.fillAll (juce::Colour (0xff1f1d1b));
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (24.0f, juce::Font::bold));
-    g.drawText ("Vusk", getLocalBounds().removeFromTop (60), juce::Justification::centred);
-}
-
-void VuskEditor::resized()
-{
-    knob.setBounds (getLocalBounds().withSizeKeepingCentre (200, 230));
+    codeKnob.setBounds (place ("knob", knobRect));
 }

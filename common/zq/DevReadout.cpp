@@ -1,0 +1,11 @@
+#include "DevReadout.h"
+
+namespace zq
+{
+DevReadout::DevReadout()
+{
+    setVisible (false);
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+} // namespace zq
