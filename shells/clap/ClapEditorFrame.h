@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <clap/ext/gui.h>
+
+#include <functional>
+#include <memory>
+
+namespace clapshell
+{
+
+// The processor's editor inside an X11 window of the host's. Sizes towards the host are physical pixels:
+// the component's logical size times JUCE's scale for the display.
+class EditorFrame : public juce::Component, private juce::ComponentListener
+{
+public:
+    // onEditorResized gets the new physical size when the editor resizes itself (its corner, its own code).
+    EditorFrame (juce::AudioProcessor&, juce::AudioProcessorEditor&, std::function<void (uint32_t, uint32_t)> onEditorResized);
+    ~EditorFrame() override;
+
+    bool attachTo (clap_xwnd parent);
+
+    void getPhysicalSize (uint32_t& width, uint32_t& height) const;
+    bool setPhysicalSize (uint32_t width, uint32_t height);
+    bool adjustPhysicalSize (uint32_t& width, uint32_t& height) const;
+    bool getResizeHints (clap_gui_resize_hints_t&) const;
+    bool canResize() const { return editor->isResizable(); }
+    bool setHostScale (double scale);
+    void setShown (bool);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    double displayScale() const;
+    double editorUnitsPerPixel() const { return 1.0 / (displayScale() * editorScale); }
+    void fitToEditor();
+    static void flushToServer();
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    juce::AudioProcessor& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::function<void (uint32_t, uint32_t)> onEditorResized;
+    float editorScale = 1.0f;
+    bool resizingEditor = false;
+};
+
+} // namespace clapshell

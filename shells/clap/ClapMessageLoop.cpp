@@ -1,0 +1,126 @@
+// JUCE's message thread class needs the X11 window system declarations.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "ClapMessageLoop.h"
+#include "ClapHostThreads.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace clapshell
+{
+
+namespace
+{
+    // Instances that run JUCE's own message thread; while any does, the host must not dispatch too.
+    std::atomic<int> ownThreadUsers { 0 };
+
+    // Enough to empty the queue; a message that keeps posting itself must not hold the host's thread.
+    constexpr int maxMessagesPerDispatch = 1000;
+}
+
+struct HostMessageLoop::OwnThread
+{
+    OwnThread() { ++ownThreadUsers; }
+    ~OwnThread() { --ownThreadUsers; }
+    juce::SharedResourcePointer<juce::MessageThread> thread;
+};
+
+HostMessageLoop::HostMessageLoop (const clap_host_t* h, const HostThreads& t) : host (h), threads (t)
+{
+    timers = hostExtension<clap_host_timer_support_t> (host, CLAP_EXT_TIMER_SUPPORT);
+    fds = hostExtension<clap_host_posix_fd_support_t> (host, CLAP_EXT_POSIX_FD_SUPPORT);
+
+    if (ownThreadUsers.load() == 0 && timers != nullptr && timers->register_timer != nullptr
+        && timers->unregister_timer != nullptr)
+    {
+        clap_id id = CLAP_INVALID_ID;
+        if (timers->register_timer (host, timerPeriodMs, &id))
+            timerId = id;
+    }
+
+    if (! isHostDriven())
+    {
+        ownThread = std::make_unique<OwnThread>();
+        return;
+    }
+
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+    syncFds();
+}
+
+HostMessageLoop::~HostMessageLoop()
+{
+    if (! isHostDriven())
+        return;
+
+    juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
+    if (fds != nullptr && fds->unregister_fd != nullptr)
+        for (int fd : registeredFds)
+            fds->unregister_fd (host, fd);
+    timers->unregister_timer (host, timerId);
+}
+
+void HostMessageLoop::onTimer (clap_id id)
+{
+    if (id != timerId || ! isHostDriven())
+        return;
+    syncFds();
+    dispatchPending();
+}
+
+void HostMessageLoop::onFd (int fd, clap_posix_fd_flags_t)
+{
+    if (! isHostDriven() || ownThreadUsers.load() > 0)
+        return;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+}
+
+void HostMessageLoop::dispatchPending()
+{
+    if (ownThreadUsers.load() > 0)
+        return;
+
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    for (int i = 0; i < maxMessagesPerDispatch; ++i)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            break;
+}
+
+void HostMessageLoop::fdCallbacksChanged()
+{
+    // The host takes fd registrations on its main thread only; elsewhere the next timer tick catches up.
+    if (threads.isMainThread())
+        syncFds();
+}
+
+void HostMessageLoop::syncFds()
+{
+    if (fds == nullptr || fds->register_fd == nullptr || fds->unregister_fd == nullptr)
+        return;
+
+    auto current = juce::LinuxEventLoopInternal::getRegisteredFds();
+    std::sort (current.begin(), current.end());
+    if (current == registeredFds)
+        return;
+
+    for (int fd : registeredFds)
+        if (! std::binary_search (current.begin(), current.end(), fd))
+            fds->unregister_fd (host, fd);
+
+    std::vector<int> kept;
+    for (int fd : current)
+    {
+        const bool known = std::binary_search (registeredFds.begin(), registeredFds.end(), fd);
+        if (known || fds->register_fd (host, fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR))
+            kept.push_back (fd);
+    }
+    registeredFds = std::move (kept);
+}
+
+} // namespace clapshell

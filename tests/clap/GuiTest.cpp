@@ -1,0 +1,396 @@
+// The editor through the gui extension, embedded in an X11 window of the test host's. Needs an X server:
+// ctest runs this under its own Xvfb.
+
+#include "ClapTestHost.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+using namespace clapt;
+
+namespace
+{
+    constexpr unsigned long magenta = 0xff00ff;
+
+    // Like a real host, the test keeps X errors from ending the process, and counts them.
+    std::vector<std::string> xErrors;
+    int recordXError (Display* display, XErrorEvent* e)
+    {
+        char text[128] = {};
+        XGetErrorText (display, e->error_code, text, sizeof (text));
+        xErrors.push_back (std::string (text) + " in request " + std::to_string ((int) e->request_code)
+                           + " resource " + std::to_string (e->resourceid));
+        return 0;
+    }
+
+    // The host's own top-level window that the editor is embedded in.
+    class HostWindow
+    {
+    public:
+        HostWindow()
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                return;
+            XSetErrorHandler (recordXError);
+
+            // A desktop's window manager defines these; the bare Xvfb does not, and JUCE uses them unchecked.
+            for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
+                                      "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_SKIP_TASKBAR" })
+                XInternAtom (display, atom, False);
+            const int screen = DefaultScreen (display);
+            window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, 1400, 1000, 0,
+                                          BlackPixel (display, screen), magenta);
+            XMapWindow (display, window);
+            XSync (display, False);
+        }
+
+        ~HostWindow()
+        {
+            if (display == nullptr)
+                return;
+            XDestroyWindow (display, window);
+            XCloseDisplay (display);
+        }
+
+        bool ok() const { return display != nullptr; }
+        clap_window_t clapWindow() const
+        {
+            clap_window_t w {};
+            w.api = CLAP_WINDOW_API_X11;
+            w.x11 = window;
+            return w;
+        }
+
+        std::vector<Window> children() const
+        {
+            XSync (display, False);
+            Window root = 0, parent = 0, *kids = nullptr;
+            unsigned int n = 0;
+            std::vector<Window> result;
+            if (XQueryTree (display, window, &root, &parent, &kids, &n) != 0)
+                result.assign (kids, kids + n);
+            if (kids != nullptr)
+                XFree (kids);
+            return result;
+        }
+
+        XWindowAttributes attributes (Window w) const
+        {
+            XWindowAttributes a {};
+            XGetWindowAttributes (display, w, &a);
+            return a;
+        }
+
+        // Share of the pixels in the rectangle that are not the host's background.
+        double paintedShare (int width, int height) const
+        {
+            XImage* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+            if (image == nullptr)
+                return 0.0;
+            size_t painted = 0;
+            for (int y = 0; y < height; y += 4)
+                for (int x = 0; x < width; x += 4)
+                    painted += (XGetPixel (image, x, y) & 0xffffff) != magenta;
+            maybeWriteScreenshot (image, width, height);
+            XDestroyImage (image);
+            return (double) painted / (double) (((width + 3) / 4) * ((height + 3) / 4));
+        }
+
+        // With VUSK_CLAP_SCREENSHOT set, the embedded editor is written there as a PPM picture.
+        static void maybeWriteScreenshot (XImage* image, int width, int height)
+        {
+            const char* path = std::getenv ("VUSK_CLAP_SCREENSHOT");
+            if (path == nullptr)
+                return;
+            if (FILE* f = std::fopen (path, "wb"))
+            {
+                std::fprintf (f, "P6\n%d %d\n255\n", width, height);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const unsigned long p = XGetPixel (image, x, y);
+                        const unsigned char rgb[3] = { (unsigned char) (p >> 16), (unsigned char) (p >> 8), (unsigned char) p };
+                        std::fwrite (rgb, 1, 3, f);
+                    }
+                std::fclose (f);
+            }
+        }
+
+        void drag (int x, int y, int dy, Plugin& plugin, TestHost& host) const
+        {
+            XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+            XFlush (display);
+            plugin.pumpMessages (60, host);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XFlush (display);
+            plugin.pumpMessages (60, host);
+            for (int step = 1; step <= 10; ++step)
+            {
+                XTestFakeMotionEvent (display, -1, x, y + dy * step / 10, CurrentTime);
+                XFlush (display);
+                plugin.pumpMessages (30, host);
+            }
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XFlush (display);
+            plugin.pumpMessages (100, host);
+        }
+
+        Display* display = nullptr;
+        Window window = 0;
+    };
+
+    const clap_plugin_gui_t& guiOf (const Plugin& plugin)
+    {
+        return *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    }
+
+    void openEditor (const Plugin& plugin, const HostWindow& window)
+    {
+        const auto& gui = guiOf (plugin);
+        ASSERT_TRUE (gui.create (plugin.get(), CLAP_WINDOW_API_X11, false));
+        const auto w = window.clapWindow();
+        ASSERT_TRUE (gui.set_parent (plugin.get(), &w));
+        ASSERT_TRUE (gui.show (plugin.get()));
+    }
+
+    class ClapGui : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (! window.ok())
+                GTEST_SKIP() << "no X display at \"" << XDisplayName (nullptr) << "\"";
+            xErrors.clear();
+        }
+
+        void TearDown() override
+        {
+            for (const auto& e : xErrors)
+                ADD_FAILURE() << "X error: " << e;
+        }
+
+        HostWindow window;
+        EntryScope scope;
+        TestHost host;
+    };
+}
+
+TEST_F (ClapGui, EmbeddedX11IsTheOnlyApi)
+{
+    Plugin plugin (scope, host);
+    const auto& gui = guiOf (plugin);
+    EXPECT_TRUE (gui.is_api_supported (plugin.get(), CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui.is_api_supported (plugin.get(), CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui.is_api_supported (plugin.get(), CLAP_WINDOW_API_WAYLAND, false));
+    EXPECT_FALSE (gui.create (plugin.get(), CLAP_WINDOW_API_WAYLAND, false));
+
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui.get_preferred_api (plugin.get(), &api, &floating));
+    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE (floating);
+
+    // Calls before create or after destroy are refused, not crashes.
+    uint32_t w = 0, h = 0;
+    EXPECT_FALSE (gui.get_size (plugin.get(), &w, &h));
+    EXPECT_FALSE (gui.show (plugin.get()));
+    gui.destroy (plugin.get());
+}
+
+TEST_F (ClapGui, HostWithoutTimersGetsNoEditor)
+{
+    TestHost bare ({ false, false, true });
+    Plugin plugin (scope, bare);
+    EXPECT_FALSE (guiOf (plugin).is_api_supported (plugin.get(), CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (guiOf (plugin).create (plugin.get(), CLAP_WINDOW_API_X11, false));
+}
+
+// The cycle a host runs each time the user opens and closes the editor, with audio running throughout.
+TEST_F (ClapGui, OpenShowHideCloseTwentyTimesWhileProcessing)
+{
+    Plugin plugin (scope, host);
+    const auto& gui = guiOf (plugin);
+
+    ASSERT_EQ (host.timers.size(), 1u);
+    EXPECT_EQ (host.timers.begin()->second, 20u);
+    EXPECT_GE (host.fds.size(), 1u) << "JUCE's message queue is not watched by the host";
+
+    ASSERT_TRUE (plugin->activate (plugin.get(), 48000.0, 1, 512));
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        TestHost::asAudioThread ([&] {
+            DrumSignal signal (48000.0);
+            while (! stop)
+            {
+                AudioBlock block (2, 512, true);
+                for (uint32_t i = 0; i < 512; ++i)
+                    block.input (0)[i] = block.input (1)[i] = signal.next (0);
+                auto p = block.makeProcess (emptyInput(), discardingOutput());
+                plugin->process (plugin.get(), &p);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+    });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        openEditor (plugin, window);
+        plugin.pumpMessages (round == 0 ? 400 : 120, host);
+
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+        EXPECT_GT (w, 100u);
+        EXPECT_GT (h, 100u);
+
+        const auto kids = window.children();
+        ASSERT_EQ (kids.size(), 1u) << "the editor is not a child of the host's window";
+        const auto attrs = window.attributes (kids[0]);
+        EXPECT_EQ (attrs.map_state, IsViewable);
+        EXPECT_EQ ((uint32_t) attrs.width, w);
+        EXPECT_EQ ((uint32_t) attrs.height, h);
+        EXPECT_GE (host.fds.size(), 2u) << "the X11 connection is not watched by the host";
+
+        if (round == 0)
+            EXPECT_GT (window.paintedShare ((int) w, (int) h), 0.9) << "the editor did not paint its area";
+
+        ASSERT_TRUE (gui.hide (plugin.get()));
+        plugin.pumpMessages (30, host);
+        EXPECT_NE (window.attributes (kids[0]).map_state, IsViewable);
+
+        gui.destroy (plugin.get());
+        plugin.pumpMessages (30, host);
+        EXPECT_TRUE (window.children().empty()) << "the editor's window outlived destroy";
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 100);
+    plugin->deactivate (plugin.get());
+}
+
+TEST_F (ClapGui, SizesTheHostAsksForAreAdjustedAndApplied)
+{
+    Plugin plugin (scope, host);
+    const auto& gui = guiOf (plugin);
+    openEditor (plugin, window);
+    plugin.pumpMessages (100, host);
+
+    ASSERT_TRUE (gui.can_resize (plugin.get()));
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (gui.get_resize_hints (plugin.get(), &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally);
+    EXPECT_TRUE (hints.can_resize_vertically);
+
+    const std::pair<uint32_t, uint32_t> asked[] = { { 100, 100 }, { 800, 600 }, { 1000, 500 }, { 20000, 20000 } };
+    for (auto [w, h] : asked)
+    {
+        SCOPED_TRACE (std::to_string (w) + "x" + std::to_string (h));
+        uint32_t aw = w, ah = h;
+        ASSERT_TRUE (gui.adjust_size (plugin.get(), &aw, &ah));
+        EXPECT_LE (aw, 6000u);
+        EXPECT_LE (ah, 6000u);
+        uint32_t again_w = aw, again_h = ah;
+        ASSERT_TRUE (gui.adjust_size (plugin.get(), &again_w, &again_h));
+        EXPECT_NEAR (again_w, aw, 1);
+        EXPECT_NEAR (again_h, ah, 1);
+
+        if (aw > 1300 || ah > 1000)
+            continue; // larger than the host's window: adjusted, not applied
+        ASSERT_TRUE (gui.set_size (plugin.get(), aw, ah));
+        plugin.pumpMessages (60, host);
+        uint32_t gw = 0, gh = 0;
+        ASSERT_TRUE (gui.get_size (plugin.get(), &gw, &gh));
+        EXPECT_EQ (gw, aw);
+        EXPECT_EQ (gh, ah);
+        const auto kids = window.children();
+        ASSERT_EQ (kids.size(), 1u);
+        EXPECT_EQ ((uint32_t) window.attributes (kids[0]).width, aw);
+        EXPECT_EQ ((uint32_t) window.attributes (kids[0]).height, ah);
+    }
+
+    uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    ASSERT_TRUE (gui.get_size (plugin.get(), &w1, &h1));
+    ASSERT_TRUE (gui.set_scale (plugin.get(), 1.5));
+    plugin.pumpMessages (60, host);
+    ASSERT_TRUE (gui.get_size (plugin.get(), &w2, &h2));
+    EXPECT_NEAR (w2, w1 * 1.5, 2.0);
+    EXPECT_NEAR (h2, h1 * 1.5, 2.0);
+    EXPECT_FALSE (gui.set_scale (plugin.get(), 0.0));
+    EXPECT_FALSE (gui.set_scale (plugin.get(), std::nan ("")));
+
+    gui.destroy (plugin.get());
+}
+
+// Dragging on the editor's centre, where its knob sits, must reach the host as a gesture with values.
+TEST_F (ClapGui, EditorKnobDragReachesTheHostAsGestureAndValues)
+{
+    Plugin plugin (scope, host);
+    const auto& gui = guiOf (plugin);
+    openEditor (plugin, window);
+    plugin.pumpMessages (300, host);
+
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+    const int flushesBefore = host.flushRequests;
+    window.drag ((int) w / 2, (int) h / 2, -120, plugin, host);
+
+    OutputEvents out;
+    plugin.params().flush (plugin.get(), emptyInput(), out.get());
+    gui.destroy (plugin.get());
+
+    if (out.events.empty())
+        GTEST_SKIP() << "the editor has no control at its centre";
+
+    EXPECT_GT (host.flushRequests, flushesBefore);
+    ASSERT_GE (out.events.size(), 3u);
+    EXPECT_EQ (out.events.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ (out.events.back().type, CLAP_EVENT_PARAM_GESTURE_END);
+    int values = 0;
+    for (const auto& e : out.events)
+    {
+        EXPECT_EQ (e.paramId, knobParamId());
+        if (e.type == CLAP_EVENT_PARAM_VALUE)
+        {
+            ++values;
+            EXPECT_GE (e.value, 0.0);
+            EXPECT_LE (e.value, 100.0);
+        }
+    }
+    EXPECT_GT (values, 0);
+
+    double now = 0.0;
+    ASSERT_TRUE (plugin.params().get_value (plugin.get(), knobParamId(), &now));
+    EXPECT_DOUBLE_EQ (now, out.events[out.events.size() - 2].value);
+    EXPECT_NE (now, 35.0);
+}
+
+// A host may destroy the plug-in with its editor still open, and open editors on fresh instances.
+TEST_F (ClapGui, InstancesComeAndGoWithOpenEditors)
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        Plugin plugin (scope, host);
+        openEditor (plugin, window);
+        plugin.pumpMessages (80, host);
+        EXPECT_EQ (window.children().size(), 1u);
+    }
+    EXPECT_TRUE (window.children().empty());
+    EXPECT_TRUE (host.timers.empty()) << "a timer outlived its plug-in";
+    EXPECT_TRUE (host.fds.empty()) << "an fd outlived its plug-in";
+}

@@ -1,0 +1,187 @@
+// Saving and loading the state through CLAP streams.
+
+#include "ClapTestHost.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+using namespace clapt;
+
+namespace
+{
+    uint32_t readLE32 (const std::vector<uint8_t>& b, size_t at)
+    {
+        return (uint32_t) b[at] | ((uint32_t) b[at + 1] << 8) | ((uint32_t) b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24);
+    }
+
+    // The bytes hold JUCE's binary XML: magic, length, the XML text, a zero byte.
+    std::string xmlOf (const std::vector<uint8_t>& bytes)
+    {
+        EXPECT_GE (bytes.size(), 9u);
+        if (bytes.size() < 9)
+            return {};
+        EXPECT_EQ (readLE32 (bytes, 0), 0x21324356u);
+        const uint32_t length = readLE32 (bytes, 4);
+        EXPECT_EQ ((size_t) length + 9, bytes.size());
+        EXPECT_EQ (bytes.back(), 0);
+        return std::string (bytes.begin() + 8, bytes.begin() + 8 + std::min<size_t> (length, bytes.size() - 8));
+    }
+
+    void setKnob (const Plugin& plugin, double value)
+    {
+        InputEvents in;
+        in.addParamValue (0, knobParamId(), value);
+        plugin.params().flush (plugin.get(), in.get(), discardingOutput());
+    }
+
+    double knob (const Plugin& plugin)
+    {
+        double v = -1.0;
+        EXPECT_TRUE (plugin.params().get_value (plugin.get(), knobParamId(), &v));
+        return v;
+    }
+
+    void processSeconds (const Plugin& plugin, double seconds)
+    {
+        DrumSignal signal (48000.0);
+        ASSERT_TRUE (plugin->activate (plugin.get(), 48000.0, 1, 1024));
+        for (int b = 0; b < (int) (seconds * 48000.0 / 1024.0); ++b)
+        {
+            AudioBlock block (2, 1024, true);
+            for (uint32_t i = 0; i < 1024; ++i)
+            {
+                block.input (0)[i] = signal.next (0);
+                block.input (1)[i] = signal.next (1);
+            }
+            auto p = block.makeProcess (emptyInput(), discardingOutput());
+            ASSERT_EQ (plugin->process (plugin.get(), &p), CLAP_PROCESS_CONTINUE);
+        }
+        plugin->deactivate (plugin.get());
+    }
+
+    bool load (const Plugin& plugin, std::vector<uint8_t> bytes, int64_t perCall = -1, bool failAtEnd = false)
+    {
+        ReadStream in (std::move (bytes), perCall, failAtEnd);
+        return plugin.state().load (plugin.get(), in.get());
+    }
+}
+
+TEST (ClapState, FreshStateIsTheParameterTreeInJuceBinaryXml)
+{
+    EntryScope scope;
+    TestHost host;
+    Plugin plugin (scope, host);
+
+    const auto xml = xmlOf (saveState (plugin));
+    EXPECT_EQ (xml.rfind ("<?xml", 0), 0u) << xml;
+    EXPECT_NE (xml.find ("<STATE"), std::string::npos) << xml;
+    EXPECT_NE (xml.find ("<PARAM id=\"vusk\" value=\"35.0\"/>"), std::string::npos) << xml;
+    EXPECT_EQ (xml.find ("partLevelDb"), std::string::npos) << "a level that nothing has learned yet";
+}
+
+TEST (ClapState, SaveLoadSaveGivesTheSameBytes)
+{
+    EntryScope scope;
+    TestHost host;
+
+    const struct
+    {
+        const char* name;
+        double knob;
+        double seconds; // of audio processed before saving
+        bool activateTarget;
+    } cases[] = { { "default knob, nothing learned", 35.0, 0.0, false },
+                  { "moved knob", 77.3, 0.0, false },
+                  { "learned level, target inactive", 12.0, 2.0, false },
+                  { "learned level, target active", 100.0, 2.0, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Plugin source (scope, host);
+        setKnob (source, c.knob);
+        if (c.seconds > 0.0)
+            processSeconds (source, c.seconds);
+        const auto saved = saveState (source);
+        if (c.seconds > 0.0)
+            EXPECT_NE (xmlOf (saved).find ("partLevelDb"), std::string::npos);
+
+        Plugin target (scope, host);
+        const int rescans = host.paramRescans;
+        ASSERT_TRUE (load (target, saved));
+        EXPECT_EQ (host.paramRescans, rescans + 1);
+        EXPECT_TRUE (host.lastRescanFlags & CLAP_PARAM_RESCAN_VALUES);
+        EXPECT_NEAR (knob (target), c.knob, 1.0e-4);
+
+        if (c.activateTarget)
+        {
+            ASSERT_TRUE (target->activate (target.get(), 44100.0, 1, 256));
+            target->deactivate (target.get());
+        }
+        EXPECT_EQ (saveState (target), saved);
+    }
+    EXPECT_EQ (host.flushRequests, 0) << "a restored value was reported to the host as an edit";
+}
+
+TEST (ClapState, StreamsThatMoveAFewBytesAtATime)
+{
+    EntryScope scope;
+    TestHost host;
+    Plugin source (scope, host), target (scope, host);
+    setKnob (source, 64.2);
+
+    WriteStream trickle (5);
+    ASSERT_TRUE (source.state().save (source.get(), trickle.get()));
+    EXPECT_EQ (trickle.bytes, saveState (source));
+
+    ASSERT_TRUE (load (target, trickle.bytes, 3));
+    EXPECT_NEAR (knob (target), 64.2, 1.0e-4);
+
+    WriteStream broken (-1, true);
+    EXPECT_FALSE (source.state().save (source.get(), broken.get()));
+}
+
+TEST (ClapState, BadBlobsAreRefusedAndChangeNothing)
+{
+    EntryScope scope;
+    TestHost host;
+    Plugin plugin (scope, host);
+    setKnob (plugin, 42.0);
+    const auto before = saveState (plugin);
+
+    std::mt19937 random (7);
+    std::vector<uint8_t> megabyte (1 << 20);
+    for (auto& b : megabyte)
+        b = (uint8_t) random();
+
+    auto truncated = before;
+    truncated.resize (truncated.size() / 2);
+
+    auto wrongMagic = before;
+    wrongMagic[0] ^= 0xff;
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool failAtEnd;
+    } cases[] = { { "empty", {}, false },
+                  { "1 MB of random bytes", megabyte, false },
+                  { "cut in half", truncated, false },
+                  { "wrong magic", wrongMagic, false },
+                  { "stream error after the data", before, true } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (load (plugin, c.bytes, -1, c.failAtEnd)) << c.name;
+        EXPECT_EQ (saveState (plugin), before) << c.name;
+    }
+
+    ReadStream nothing ({});
+    EXPECT_FALSE (plugin.state().load (plugin.get(), nullptr));
+    EXPECT_FALSE (plugin.state().save (plugin.get(), nullptr));
+}
