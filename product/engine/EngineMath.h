@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+// Hot loops are also compiled for AVX2 and picked at load time. Sanitizers can't run that pick before
+// they have started, so their builds keep the baseline code only.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+ #define VUSK_VECTOR_CLONES
+#else
+ #define VUSK_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#endif
+
 namespace vusk
 {
 

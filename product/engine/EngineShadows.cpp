@@ -150,8 +150,8 @@ namespace
         double peak, restRatio, squareCoef, limiterKneeGain, limiterAttack, limiterRelease;
     };
 
-    // One step of every shadow model; fills each lane's output gain. Cloned for AVX2 where the CPU has it.
-    __attribute__ ((target_clones ("avx2", "default")))
+    // One step of every shadow model; fills each lane's output gain.
+    VUSK_VECTOR_CLONES
     void stepShadowBank (Engine::ShadowBank& __restrict s, const ShadowStepInputs& in, double* __restrict gainOut)
     {
         const double b = in.peak, rest = in.restRatio, sq = in.squareCoef;

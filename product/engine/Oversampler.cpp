@@ -58,7 +58,7 @@ void Oversampler::clear()
     }
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
+VUSK_VECTOR_CLONES
 void Oversampler::up (const double v[2], double sub[2][4])
 {
     // Both branches of each interpolator see the value at once: no delay on the way up.
@@ -71,7 +71,7 @@ void Oversampler::up (const double v[2], double sub[2][4])
     }
 }
 
-__attribute__ ((target_clones ("avx2", "default")))
+VUSK_VECTOR_CLONES
 void Oversampler::down (const double sub[2][4], double y[2])
 {
     // Branch B of each decimator works on the second value of the previous pair.

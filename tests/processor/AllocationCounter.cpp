@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <new>
 
+// Sanitizers bring their own allocator; replacing operator new under them breaks their start-up.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+AllocationCounter::AllocationCounter() = default;
+AllocationCounter::~AllocationCounter() = default;
+long AllocationCounter::count() const { return 0; }
+bool AllocationCounter::available() { return false; }
+#else
 namespace
 {
     thread_local bool counting = false;
@@ -27,6 +34,7 @@ AllocationCounter::AllocationCounter()
 AllocationCounter::~AllocationCounter() { counting = false; }
 
 long AllocationCounter::count() const { return allocations; }
+bool AllocationCounter::available() { return true; }
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -46,3 +54,4 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#endif

@@ -9,4 +9,7 @@ public:
     AllocationCounter();
     ~AllocationCounter();
     long count() const;
+
+    // False in sanitizer builds, where allocations are not counted.
+    static bool available();
 };

@@ -147,6 +147,8 @@ TEST (Processor, EmptyBlockStillCountsAndSetsTheKnob)
 
 TEST (Processor, BlocksAllocateNothing)
 {
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     auto p = fixture::makeProcessor();
     juce::AudioBuffer<float> b (2, 512);
     juce::MidiBuffer midi;
