@@ -2,7 +2,7 @@
 #include "zq/ArtStore.h"
 #include "zq/ResourceNames.h"
 
-#include <BinaryData.h>
+#include <ZQArt.h>
 
 #include <gtest/gtest.h>
 
@@ -163,8 +163,9 @@ TEST (Bundle, ManifestsHaveTheirSizesAndParse)
     }
 
     int size = 0;
+    const char* charsetBytes = ZQArt::getNamedResource ("charset_json", size);
     zq::ArtManifest charset;
-    charset.addLayer (ZQArt::getNamedResource ("charset_json", size), size);
+    charset.addLayer (charsetBytes, size);
     EXPECT_TRUE (charset.lookup ("sheet.title").isString());
     auto* pieces = charset.lookup ("sheet.pieces").getArray();
     ASSERT_NE (pieces, nullptr);
