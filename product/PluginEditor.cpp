@@ -2,7 +2,11 @@
 #include "PluginProcessor.h"
 
 #if ZQ_HAS_ART_BUNDLE
- #include <BinaryData.h>
+ #if __has_include(<ZQArt.h>)
+  #include <ZQArt.h>
+ #else
+  #include <BinaryData.h>
+ #endif
 #endif
 
 const juce::Rectangle<float> VuskEditor::knobRect { 155.0f, 92.0f, 250.0f, 250.0f };

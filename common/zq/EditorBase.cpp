@@ -116,6 +116,10 @@ float EditorBase::vignetteStop (juce::Rectangle<int> designArea, juce::Rectangle
 
 void EditorBase::setDefaultSize()
 {
+    // Children added by the derived editor never heard of the installed look; widgets such as a
+    // slider's text box take their colours from it only when told.
+    sendLookAndFeelChange();
+
     setResizable (true, true);
     setResizeLimits (designWidth, designHeight, 6000, 6000);
     const auto s = openingScale (designWidth, designHeight);

@@ -53,6 +53,16 @@ TEST (VuskEditor, OpensOnTheToolkitWithAVectorKnob)
     EXPECT_DOUBLE_EQ (knob.slider.getDoubleClickReturnValue(), 35.0);
     EXPECT_DOUBLE_EQ (knob.slider.getMinimum(), 0.0);
     EXPECT_DOUBLE_EQ (knob.slider.getMaximum(), 100.0);
+
+    // The text box was made before the knob joined the editor; it still takes the toolkit's colours.
+    juce::Label* textBox = nullptr;
+    for (auto* child : knob.slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            textBox = label;
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), zq::colours::text);
+    EXPECT_FLOAT_EQ (textBox->getFont().getHeight(), 14.0f);
 }
 
 TEST (VuskEditor, AccessibleTexts)
