@@ -13,6 +13,7 @@ packages=(
     qtractor
     xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
     valgrind python3
+    libxtst-dev
 )
 
 missing=()

@@ -6,19 +6,6 @@
 namespace clapshell
 {
 
-namespace
-{
-    // Set while a change that came from the host is being applied, so the listener does not echo it back.
-    thread_local bool applyingHostChange = false;
-
-    struct HostChangeScope
-    {
-        HostChangeScope() : previous (applyingHostChange) { applyingHostChange = true; }
-        ~HostChangeScope() { applyingHostChange = previous; }
-        const bool previous;
-    };
-}
-
 clap_id parameterIdFor (const juce::String& parameterID)
 {
     return (clap_id) (uint32_t) parameterID.hashCode();
@@ -29,7 +16,7 @@ ParameterBridge::ParameterBridge (juce::AudioProcessor& processor, std::function
 {
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            entries.push_back ({ parameterIdFor (ranged->paramID), ranged });
+            entries.push_back ({ parameterIdFor (ranged->paramID), ranged, nullptr });
 
     std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.id < b.id; });
 
@@ -38,8 +25,13 @@ ParameterBridge::ParameterBridge (juce::AudioProcessor& processor, std::function
                                  [] (const Entry& a, const Entry& b) { return a.id == b.id; })
              == entries.end());
 
-    for (auto& e : entries)
-        e.parameter->addListener (this);
+    hostValues = std::make_unique<std::atomic<float>[]> (entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        entries[i].hostValue = &hostValues[i];
+        entries[i].hostValue->store (-1.0f);
+        entries[i].parameter->addListener (this);
+    }
 }
 
 ParameterBridge::~ParameterBridge()
@@ -141,14 +133,16 @@ void ParameterBridge::applyEvent (const clap_event_header_t& header)
     if (normalised == e->parameter->getValue())
         return;
 
-    const HostChangeScope scope;
+    // The listener hears this change too; the value it carries marks it as the host's own.
+    e->hostValue->store (normalised);
     e->parameter->setValueNotifyingHost (normalised);
 }
 
-void ParameterBridge::whileApplyingHostChanges (const std::function<void()>& f)
+void ParameterBridge::whileRestoringState (const std::function<void()>& f)
 {
-    const HostChangeScope scope;
+    restoringState = true;
     f();
+    restoringState = false;
 }
 
 void ParameterBridge::sendEditorChanges (const clap_output_events_t* out)
@@ -204,16 +198,14 @@ void ParameterBridge::push (const Change& change)
 
 void ParameterBridge::parameterValueChanged (int parameterIndex, float newValue)
 {
-    if (applyingHostChange)
+    if (restoringState)
         return;
-    if (auto* e = findByParameterIndex (parameterIndex))
+    if (auto* e = findByParameterIndex (parameterIndex); e != nullptr && newValue != e->hostValue->load())
         push ({ CLAP_EVENT_PARAM_VALUE, e->id, (double) e->parameter->convertFrom0to1 (newValue) });
 }
 
 void ParameterBridge::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
-    if (applyingHostChange)
-        return;
     if (auto* e = findByParameterIndex (parameterIndex))
         push ({ (uint16_t) (gestureIsStarting ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END),
                 e->id, 0.0 });

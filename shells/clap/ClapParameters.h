@@ -6,7 +6,9 @@
 #include <clap/ext/params.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace clapshell
@@ -38,14 +40,15 @@ public:
     // Audio thread (or main thread while inactive): sends what the editor did since the last call.
     void sendEditorChanges (const clap_output_events_t*);
 
-    // Runs f with the host's own changes kept from being reported back to the host (state restore).
-    void whileApplyingHostChanges (const std::function<void()>& f);
+    // Runs f (a state restore on the main thread) without reporting the values it sets as edits.
+    void whileRestoringState (const std::function<void()>& f);
 
 private:
     struct Entry
     {
         clap_id id;
         juce::RangedAudioParameter* parameter;
+        std::atomic<float>* hostValue; // normalised value the host set last, so it is not echoed back
     };
 
     struct Change
@@ -63,6 +66,8 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
     std::vector<Entry> entries; // sorted by id
+    std::unique_ptr<std::atomic<float>[]> hostValues;
+    std::atomic<bool> restoringState { false };
     std::function<void()> onEditorChange;
 
     static constexpr int queueSize = 4096;

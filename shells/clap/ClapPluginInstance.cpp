@@ -217,7 +217,7 @@ bool PluginInstance::loadState (const clap_istream_t* stream)
     if (juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()) == nullptr)
         return false;
 
-    params.whileApplyingHostChanges ([&] { processor->setStateInformation (data.getData(), (int) data.getSize()); });
+    params.whileRestoringState ([&] { processor->setStateInformation (data.getData(), (int) data.getSize()); });
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);

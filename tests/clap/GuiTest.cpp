@@ -218,6 +218,22 @@ TEST_F (ClapGui, HostWithoutTimersGetsNoEditor)
     EXPECT_FALSE (guiOf (plugin).create (plugin.get(), CLAP_WINDOW_API_X11, false));
 }
 
+// Without fd callbacks the 20 ms timer alone must keep the editor alive and painting.
+TEST_F (ClapGui, TimerAloneDrivesTheEditor)
+{
+    TestHost timersOnly ({ true, false, true });
+    Plugin plugin (scope, timersOnly);
+    openEditor (plugin, window);
+    plugin.pumpMessages (400, timersOnly);
+
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (guiOf (plugin).get_size (plugin.get(), &w, &h));
+    EXPECT_GT (window.paintedShare ((int) w, (int) h), 0.9);
+    ASSERT_TRUE (guiOf (plugin).hide (plugin.get()));
+    guiOf (plugin).destroy (plugin.get());
+    EXPECT_TRUE (window.children().empty());
+}
+
 // The cycle a host runs each time the user opens and closes the editor, with audio running throughout.
 TEST_F (ClapGui, OpenShowHideCloseTwentyTimesWhileProcessing)
 {
@@ -267,7 +283,9 @@ TEST_F (ClapGui, OpenShowHideCloseTwentyTimesWhileProcessing)
         EXPECT_GE (host.fds.size(), 2u) << "the X11 connection is not watched by the host";
 
         if (round == 0)
+        {
             EXPECT_GT (window.paintedShare ((int) w, (int) h), 0.9) << "the editor did not paint its area";
+        }
 
         ASSERT_TRUE (gui.hide (plugin.get()));
         plugin.pumpMessages (30, host);

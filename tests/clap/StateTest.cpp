@@ -108,7 +108,9 @@ TEST (ClapState, SaveLoadSaveGivesTheSameBytes)
             processSeconds (source, c.seconds);
         const auto saved = saveState (source);
         if (c.seconds > 0.0)
+        {
             EXPECT_NE (xmlOf (saved).find ("partLevelDb"), std::string::npos);
+        }
 
         Plugin target (scope, host);
         const int rescans = host.paramRescans;
@@ -181,7 +183,6 @@ TEST (ClapState, BadBlobsAreRefusedAndChangeNothing)
         EXPECT_EQ (saveState (plugin), before) << c.name;
     }
 
-    ReadStream nothing ({});
     EXPECT_FALSE (plugin.state().load (plugin.get(), nullptr));
     EXPECT_FALSE (plugin.state().save (plugin.get(), nullptr));
 }
