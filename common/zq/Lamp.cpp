@@ -3,6 +3,7 @@
 #include "ArtImage.h"
 #include "Colours.h"
 #include "Skin.h"
+#include "ValueWindow.h"
 
 namespace zq
 {
@@ -20,10 +21,7 @@ void Lamp::setState (State newState, const juce::String& text)
         return;
 
     state = newState;
-    setDescription (description);
-    if (auto* handler = getAccessibilityHandler())
-        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
-    repaint();
+    announceReading (*this, description);
 }
 
 juce::Colour Lamp::colourFor (State s)

@@ -2,6 +2,7 @@
 
 #include "ArtImage.h"
 #include "Skin.h"
+#include "ValueWindow.h"
 
 namespace zq
 {
@@ -73,27 +74,7 @@ void Lane::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();
 
-    bool wellDrawn = false;
-    if (skin != nullptr && skin->bezel != nullptr && ! b.isEmpty())
-    {
-        const auto& bezel = skin->bezel->forScale (skin->pixelScale (g));
-        if (bezel.isValid())
-        {
-            g.drawImage (bezel, b, juce::RectanglePlacement::stretchToFit);
-            wellDrawn = true;
-        }
-    }
-
-    // Panel art has the well painted in.
-    if (! wellDrawn && ! (skin != nullptr && skin->panel != nullptr))
-    {
-        g.setColour (colours::background.darker (0.4f));
-        g.fillRoundedRectangle (b, 3.0f);
-        g.setColour (colours::outline);
-        g.drawRoundedRectangle ({ b.getX() + 0.5f, b.getY() + 0.5f, juce::jmax (0.0f, b.getWidth() - 1.0f),
-                                  juce::jmax (0.0f, b.getHeight() - 1.0f) },
-                                3.0f, 1.0f);
-    }
+    drawReadoutFrame (g, skin, b, skin != nullptr ? skin->pixelScale (g) : 1.0f, 3.0f);
 
     if (innerArea (b).isEmpty())
         return;

@@ -20,10 +20,7 @@ void ValueWindow::setText (const juce::String& shown, const juce::String& spoken
         return;
 
     text = shown;
-    setDescription (description);
-    if (auto* handler = getAccessibilityHandler())
-        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
-    repaint();
+    announceReading (*this, description);
 }
 
 void ValueWindow::setDimmed (bool shouldBeDimmed)
@@ -39,26 +36,7 @@ void ValueWindow::paint (juce::Graphics& g)
     const auto b = getLocalBounds().toFloat();
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor() * (skin != nullptr ? skin->scale : 1.0f);
 
-    bool framed = false;
-    if (skin != nullptr && skin->bezel != nullptr && ! b.isEmpty())
-    {
-        const auto& bezel = skin->bezel->forScale (pixelScale);
-        if (bezel.isValid())
-        {
-            g.drawImage (bezel, b, juce::RectanglePlacement::stretchToFit);
-            framed = true;
-        }
-    }
-
-    if (! framed && ! (skin != nullptr && skin->panel != nullptr))
-    {
-        g.setColour (colours::background.darker (0.4f));
-        g.fillRoundedRectangle (b, 4.0f);
-        g.setColour (colours::outline);
-        g.drawRoundedRectangle ({ b.getX() + 0.5f, b.getY() + 0.5f, juce::jmax (0.0f, b.getWidth() - 1.0f),
-                                  juce::jmax (0.0f, b.getHeight() - 1.0f) },
-                                4.0f, 1.0f);
-    }
+    drawReadoutFrame (g, skin, b, pixelScale, 4.0f);
 
     if (text.isEmpty())
         return;
@@ -70,6 +48,37 @@ void ValueWindow::paint (juce::Graphics& g)
     static const Skin noSkin {};
     drawValueText (g, skin != nullptr ? *skin : noSkin, text, area, juce::Justification::centred, pixelScale,
                    dimmed ? colours::textDim : colours::text);
+}
+
+void drawReadoutFrame (juce::Graphics& g, const Skin* skin, juce::Rectangle<float> b, float pixelScale,
+                       float cornerSize)
+{
+    if (skin != nullptr && skin->bezel != nullptr && ! b.isEmpty())
+    {
+        if (const auto& bezel = skin->bezel->forScale (pixelScale); bezel.isValid())
+        {
+            g.drawImage (bezel, b, juce::RectanglePlacement::stretchToFit);
+            return;
+        }
+    }
+
+    if (skin != nullptr && skin->panel != nullptr)
+        return;
+
+    g.setColour (colours::background.darker (0.4f));
+    g.fillRoundedRectangle (b, cornerSize);
+    g.setColour (colours::outline);
+    g.drawRoundedRectangle ({ b.getX() + 0.5f, b.getY() + 0.5f, juce::jmax (0.0f, b.getWidth() - 1.0f),
+                              juce::jmax (0.0f, b.getHeight() - 1.0f) },
+                            cornerSize, 1.0f);
+}
+
+void announceReading (juce::Component& c, const juce::String& description)
+{
+    c.setDescription (description);
+    if (auto* handler = c.getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    c.repaint();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ValueWindow::createAccessibilityHandler()

@@ -32,4 +32,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueWindow)
 };
+
+// The frame of a readout (value window, lane well): bezel art when the skin has it, nothing over
+// panel art, else a dark rounded box with an outline.
+void drawReadoutFrame (juce::Graphics&, const Skin* skin, juce::Rectangle<float> bounds, float pixelScale,
+                       float cornerSize);
+
+// Gives a read-out its new spoken reading: the description, a value-changed event for screen
+// readers that are listening, and a repaint.
+void announceReading (juce::Component&, const juce::String& description);
 } // namespace zq
