@@ -9,4 +9,7 @@ jobs="${VUSK_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVUSK_TESTS=ON -DVUSK_BENCH=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
+# JUCE falls back to display :0 when DISPLAY is unset, which may be a test's own Xvfb that goes away
+# mid-run. Tests that need X start their own server and set DISPLAY; all others must not find one.
+export DISPLAY=":9999"
 ctest --output-on-failure -j "$jobs" --timeout 600
