@@ -29,7 +29,7 @@ ParameterBridge::ParameterBridge (juce::AudioProcessor& processor, std::function
     for (size_t i = 0; i < entries.size(); ++i)
     {
         entries[i].hostValue = &hostValues[i];
-        entries[i].hostValue->store (-1.0f);
+        entries[i].hostValue->store (noHostValue);
         entries[i].parameter->addListener (this);
     }
 }
@@ -200,8 +200,17 @@ void ParameterBridge::parameterValueChanged (int parameterIndex, float newValue)
 {
     if (restoringState)
         return;
-    if (auto* e = findByParameterIndex (parameterIndex); e != nullptr && newValue != e->hostValue->load())
-        push ({ CLAP_EVENT_PARAM_VALUE, e->id, (double) e->parameter->convertFrom0to1 (newValue) });
+
+    auto* e = findByParameterIndex (parameterIndex);
+    if (e == nullptr)
+        return;
+
+    // The host's own change comes back here once; taking its mark lets a later edit to the same value through.
+    float hostsOwn = newValue;
+    if (e->hostValue->compare_exchange_strong (hostsOwn, noHostValue))
+        return;
+
+    push ({ CLAP_EVENT_PARAM_VALUE, e->id, (double) e->parameter->convertFrom0to1 (newValue) });
 }
 
 void ParameterBridge::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)

@@ -70,6 +70,7 @@ private:
     std::atomic<bool> restoringState { false };
     std::function<void()> onEditorChange;
 
+    static constexpr float noHostValue = -1.0f; // outside the normalised range
     static constexpr int queueSize = 4096;
     juce::AbstractFifo fifo { queueSize };
     std::array<Change, queueSize> queue {};

@@ -196,9 +196,6 @@ void PluginInstance::editorChangedParameter()
 
 bool PluginInstance::saveState (const clap_ostream_t* stream)
 {
-    if (! threads.isMainThread())
-        return false;
-
     juce::MemoryBlock data;
     processor->getStateInformation (data);
     return ! data.isEmpty() && writeWholly (stream, data);
@@ -206,9 +203,6 @@ bool PluginInstance::saveState (const clap_ostream_t* stream)
 
 bool PluginInstance::loadState (const clap_istream_t* stream)
 {
-    if (! threads.isMainThread())
-        return false;
-
     juce::MemoryBlock data;
     if (! readWholly (stream, data, maxStateBytes) || data.isEmpty())
         return false;
@@ -307,7 +301,7 @@ const clap_plugin_audio_ports_config_t PluginInstance::audioPortsConfigExtension
     [] (const clap_plugin_t* p, clap_id id)
     {
         auto& self = of (p);
-        return ! self.active && self.threads.isMainThread() && self.ports.selectConfig (id);
+        return ! self.active && self.ports.selectConfig (id);
     },
 };
 

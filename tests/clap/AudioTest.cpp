@@ -80,6 +80,8 @@ namespace
     {
         double rate;
         uint32_t blockMode; // a fixed size, or 0 for a random size per call
+
+        friend void PrintTo (const ProcessCase& c, std::ostream* os) { *os << c.rate << " Hz, blocks " << c.blockMode; }
     };
 
     std::string caseName (const testing::TestParamInfo<ProcessCase>& info)
