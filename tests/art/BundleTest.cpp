@@ -185,6 +185,7 @@ TEST (Bundle, NullEmptyAndUnknownNamesFindNothing)
         EXPECT_EQ (ZQArt::getNamedResource (name, size), nullptr);
         EXPECT_EQ (size, 0);
         EXPECT_EQ (zq::originalFilename (&ZQArt::getNamedResourceOriginalFilename, name), nullptr);
+        EXPECT_EQ (ZQArt::getNamedResourceOriginalFilename (name), nullptr); // the bundle's own lookup too
     }
 }
 

@@ -49,6 +49,7 @@ juce::String bundleCMake()
     }
     s << ")\n\n"
       << "juce_add_binary_data(ZQArt NAMESPACE ZQArt HEADER_NAME ZQArt.h SOURCES ${zq_art_files})\n"
+      << "zq_null_safe_resource_lookup(ZQArt)\n"
       << "target_link_libraries(vusk_product INTERFACE ZQArt)\n\n"
       << "# juceaide only watches its list of inputs; reconfigure (and so re-embed)\n"
       << "# whenever an art file itself changes.\n"
