@@ -242,6 +242,14 @@ bool PluginInstance::guiCreate (const char* api, bool isFloating)
     return true;
 }
 
+bool PluginInstance::guiShow (bool shouldBeShown)
+{
+    if (editorFrame == nullptr)
+        return false;
+    editorFrame->setShown (shouldBeShown);
+    return true;
+}
+
 void PluginInstance::guiDestroy()
 {
     editorFrame.reset();
@@ -376,22 +384,8 @@ const clap_plugin_gui_t PluginInstance::guiExtension {
     [] (const clap_plugin_t* p, const clap_window_t* window) { return of (p).guiSetParent (window); },
     [] (const clap_plugin_t*, const clap_window_t*) { return false; },
     [] (const clap_plugin_t*, const char*) {},
-    [] (const clap_plugin_t* p)
-    {
-        auto& frame = of (p).editorFrame;
-        if (frame == nullptr)
-            return false;
-        frame->setShown (true);
-        return true;
-    },
-    [] (const clap_plugin_t* p)
-    {
-        auto& frame = of (p).editorFrame;
-        if (frame == nullptr)
-            return false;
-        frame->setShown (false);
-        return true;
-    },
+    [] (const clap_plugin_t* p) { return of (p).guiShow (true); },
+    [] (const clap_plugin_t* p) { return of (p).guiShow (false); },
 };
 
 const clap_plugin_timer_support_t PluginInstance::timerExtension {

@@ -55,6 +55,7 @@ private:
     bool guiIsSupported (const char* api, bool isFloating) const;
     bool guiCreate (const char* api, bool isFloating);
     void guiDestroy();
+    bool guiShow (bool shouldBeShown);
     bool guiSetParent (const clap_window_t*);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}

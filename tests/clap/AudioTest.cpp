@@ -95,12 +95,12 @@ namespace
     }
 }
 
+using ClapAudioPorts = OnePlugin;
+using ClapActivation = OnePlugin;
+
 //==============================================================================
-TEST (ClapAudioPorts, OneStereoInputAndOutputByDefault)
+TEST_F (ClapAudioPorts, OneStereoInputAndOutputByDefault)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     const auto* ports = plugin.ext<clap_plugin_audio_ports_t> (CLAP_EXT_AUDIO_PORTS);
     ASSERT_NE (ports, nullptr);
 
@@ -119,11 +119,8 @@ TEST (ClapAudioPorts, OneStereoInputAndOutputByDefault)
     }
 }
 
-TEST (ClapAudioPorts, MonoConfigurationNarrowsBothPortsAndProcesses)
+TEST_F (ClapAudioPorts, MonoConfigurationNarrowsBothPortsAndProcesses)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     const auto* configs = plugin.ext<clap_plugin_audio_ports_config_t> (CLAP_EXT_AUDIO_PORTS_CONFIG);
     const auto* ports = plugin.ext<clap_plugin_audio_ports_t> (CLAP_EXT_AUDIO_PORTS);
     ASSERT_NE (configs, nullptr);
@@ -214,11 +211,8 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ClapProcess,
                           caseName);
 
 //==============================================================================
-TEST (ClapActivation, ReactivationAtAnotherRateAndRefusedCalls)
+TEST_F (ClapActivation, ReactivationAtAnotherRateAndRefusedCalls)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
 
     AudioBlock idle (2, 64, false);
     auto p = idle.makeProcess (emptyInput(), discardingOutput());
@@ -241,11 +235,8 @@ TEST (ClapActivation, ReactivationAtAnotherRateAndRefusedCalls)
     plugin->deactivate (plugin.get());
 }
 
-TEST (ClapActivation, LatencyIsSixSamples)
+TEST_F (ClapActivation, LatencyIsSixSamples)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     const auto* latency = plugin.ext<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
     ASSERT_NE (latency, nullptr);
     EXPECT_EQ (latency->get (plugin.get()), 6u);
@@ -256,11 +247,8 @@ TEST (ClapActivation, LatencyIsSixSamples)
 }
 
 // What a careless host may hand over: missing or narrower buffers, empty and over-long blocks.
-TEST (ClapActivation, OddHostBuffersAreSurvived)
+TEST_F (ClapActivation, OddHostBuffersAreSurvived)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     ASSERT_TRUE (plugin->activate (plugin.get(), 48000.0, 1, 256));
 
     AudioBlock block (2, 256, false);
@@ -298,11 +286,8 @@ TEST (ClapActivation, OddHostBuffersAreSurvived)
     plugin->deactivate (plugin.get());
 }
 
-TEST (ClapActivation, LoudAndDcInputsStayFinite)
+TEST_F (ClapActivation, LoudAndDcInputsStayFinite)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     ASSERT_TRUE (plugin->activate (plugin.get(), 44100.0, 1, 1024));
 
     const std::function<float (uint32_t)> inputs[] = {

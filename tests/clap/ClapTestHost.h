@@ -17,6 +17,8 @@
 
 #include "ClapExtraExtensions.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -110,6 +112,15 @@ public:
 
 private:
     const clap_plugin_t* plugin = nullptr;
+};
+
+// The usual start of a test: the entry initialised, a host, and one plug-in on it.
+class OnePlugin : public testing::Test
+{
+protected:
+    EntryScope scope;
+    TestHost host;
+    Plugin plugin { scope, host };
 };
 
 // Input events for process or flush.

@@ -42,11 +42,10 @@ namespace
     }
 }
 
-TEST (ClapParams, OneKnobWithItsRangeDefaultAndHashedId)
+using ClapParams = OnePlugin;
+
+TEST_F (ClapParams, OneKnobWithItsRangeDefaultAndHashedId)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     const auto& params = plugin.params();
 
     ASSERT_EQ (params.count (plugin.get()), 1u);
@@ -68,11 +67,8 @@ TEST (ClapParams, OneKnobWithItsRangeDefaultAndHashedId)
     EXPECT_FALSE (params.get_value (plugin.get(), knobParamId() + 1, &v));
 }
 
-TEST (ClapParams, ValueToTextAsTheParameterWritesIt)
+TEST_F (ClapParams, ValueToTextAsTheParameterWritesIt)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     const auto& params = plugin.params();
 
     const struct
@@ -98,11 +94,8 @@ TEST (ClapParams, ValueToTextAsTheParameterWritesIt)
     EXPECT_FALSE (params.value_to_text (plugin.get(), 12345, 10.0, text, sizeof (text)));
 }
 
-TEST (ClapParams, TextToValueAndBack)
+TEST_F (ClapParams, TextToValueAndBack)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     const auto& params = plugin.params();
 
     const struct
@@ -131,11 +124,8 @@ TEST (ClapParams, TextToValueAndBack)
     EXPECT_FALSE (params.text_to_value (plugin.get(), 1, "50", &v));
 }
 
-TEST (ClapParams, FlushWithoutProcessingSetsTheValueAndClampsIt)
+TEST_F (ClapParams, FlushWithoutProcessingSetsTheValueAndClampsIt)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
 
     const struct
     {
@@ -166,10 +156,8 @@ TEST (ClapParams, FlushWithoutProcessingSetsTheValueAndClampsIt)
 }
 
 // An event inside a block must act as if the host had split the block there.
-TEST (ClapParams, EventInsideABlockTakesEffectAtItsSample)
+TEST_F (ClapParams, EventInsideABlockTakesEffectAtItsSample)
 {
-    EntryScope scope;
-    TestHost host;
     Plugin withEvent (scope, host), split (scope, host), untouched (scope, host);
     for (auto* p : { &withEvent, &split, &untouched })
     {

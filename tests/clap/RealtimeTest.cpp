@@ -78,11 +78,10 @@ extern "C"
 
 using namespace clapt;
 
-TEST (ClapRealtime, ProcessAndFlushAllocateNothing)
+using ClapRealtime = OnePlugin;
+
+TEST_F (ClapRealtime, ProcessAndFlushAllocateNothing)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     ASSERT_TRUE (plugin->activate (plugin.get(), 48000.0, 1, 2048));
 
     {

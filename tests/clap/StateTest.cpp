@@ -70,11 +70,10 @@ namespace
     }
 }
 
-TEST (ClapState, FreshStateIsTheParameterTreeInJuceBinaryXml)
+using ClapState = OnePlugin;
+
+TEST_F (ClapState, FreshStateIsTheParameterTreeInJuceBinaryXml)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
 
     const auto xml = xmlOf (saveState (plugin));
     EXPECT_EQ (xml.rfind ("<?xml", 0), 0u) << xml;
@@ -83,10 +82,8 @@ TEST (ClapState, FreshStateIsTheParameterTreeInJuceBinaryXml)
     EXPECT_EQ (xml.find ("partLevelDb"), std::string::npos) << "a level that nothing has learned yet";
 }
 
-TEST (ClapState, SaveLoadSaveGivesTheSameBytes)
+TEST_F (ClapState, SaveLoadSaveGivesTheSameBytes)
 {
-    EntryScope scope;
-    TestHost host;
 
     const struct
     {
@@ -129,10 +126,8 @@ TEST (ClapState, SaveLoadSaveGivesTheSameBytes)
     EXPECT_EQ (host.flushRequests, 0) << "a restored value was reported to the host as an edit";
 }
 
-TEST (ClapState, StreamsThatMoveAFewBytesAtATime)
+TEST_F (ClapState, StreamsThatMoveAFewBytesAtATime)
 {
-    EntryScope scope;
-    TestHost host;
     Plugin source (scope, host), target (scope, host);
     setKnob (source, 64.2);
 
@@ -147,11 +142,8 @@ TEST (ClapState, StreamsThatMoveAFewBytesAtATime)
     EXPECT_FALSE (source.state().save (source.get(), broken.get()));
 }
 
-TEST (ClapState, BadBlobsAreRefusedAndChangeNothing)
+TEST_F (ClapState, BadBlobsAreRefusedAndChangeNothing)
 {
-    EntryScope scope;
-    TestHost host;
-    Plugin plugin (scope, host);
     setKnob (plugin, 42.0);
     const auto before = saveState (plugin);
 
