@@ -62,17 +62,19 @@ void VuskProcessor::prepareToPlay (double sampleRate, int)
     setLatencySamples (latencySamples);
 }
 
+int VuskProcessor::clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const
+{
+    const int out = getTotalNumOutputChannels();
+    for (int ch = getTotalNumInputChannels(); ch < out; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+    return juce::jmin (buffer.getNumChannels(), out);
+}
+
 void VuskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int in = getTotalNumInputChannels();
-    const int out = getTotalNumOutputChannels();
     const int numSamples = buffer.getNumSamples();
-
-    for (int ch = in; ch < out; ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    const int n = juce::jmin (buffer.getNumChannels(), out);
+    const int n = clearOutputsWithoutInput (buffer);
     takeRestore();
 
     const float* const* input = buffer.getArrayOfReadPointers();
@@ -110,18 +112,13 @@ void VuskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 void VuskProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int in = getTotalNumInputChannels();
-    const int out = getTotalNumOutputChannels();
     const int numSamples = buffer.getNumSamples();
-
-    for (int ch = in; ch < out; ++ch)
-        buffer.clear (ch, 0, numSamples);
+    const int n = clearOutputsWithoutInput (buffer);
 
     float* const* channels = buffer.getArrayOfWritePointers();
     if (channels != nullptr && numSamples > 0 && ! engine.delayRing.empty())
     {
         // Slot r holds the sample written six samples ago: the dry path matches the reported latency.
-        const int n = juce::jmin (buffer.getNumChannels(), out);
         float* ring = engine.delayRing.data();
         int index = engine.delayIndex;
         for (int i = 0; i < numSamples; ++i)

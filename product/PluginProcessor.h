@@ -62,6 +62,8 @@ public:
 
 private:
     void applyPendingRestore();
+    // Clears output channels that have no input; returns how many channels the block functions use.
+    int clearOutputsWithoutInput (juce::AudioBuffer<float>&) const;
     double readKnob() const;
 
     std::atomic<float>* knobValue = nullptr;
