@@ -100,7 +100,7 @@ def main():
     return 0
 
 
-# The specification and schema bundles lv2-dev installs (plug-in bundles such as Calf's stay out: they
+# The LV2 extension and schema bundles lv2-dev installs (plug-in bundles such as Calf's stay out: they
 # would only add their own reports).
 LV2_DEV_BUNDLES = {
     "atom.lv2", "buf-size.lv2", "core.lv2", "data-access.lv2", "dynmanifest.lv2", "event.lv2",
