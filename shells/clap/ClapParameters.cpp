@@ -198,16 +198,14 @@ void ParameterBridge::push (const Change& change)
 
 void ParameterBridge::parameterValueChanged (int parameterIndex, float newValue)
 {
-    if (restoringState)
-        return;
-
     auto* e = findByParameterIndex (parameterIndex);
     if (e == nullptr)
         return;
 
     // The host's own change comes back here once; taking its mark lets a later edit to the same value through.
+    // The mark is taken even during a restore, which may overlap an event on the audio thread.
     float hostsOwn = newValue;
-    if (e->hostValue->compare_exchange_strong (hostsOwn, noHostValue))
+    if (e->hostValue->compare_exchange_strong (hostsOwn, noHostValue) || restoringState)
         return;
 
     push ({ CLAP_EVENT_PARAM_VALUE, e->id, (double) e->parameter->convertFrom0to1 (newValue) });
