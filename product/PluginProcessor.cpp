@@ -1,9 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace
 {
@@ -62,12 +60,6 @@ void VuskProcessor::prepareToPlay (double sampleRate, int)
     engine.setKnob (readKnob());
     takeRestore();
     setLatencySamples (latencySamples);
-}
-
-void VuskProcessor::reset()
-{
-    engine.reset();
-    std::fill (std::begin (faceBands.states), std::end (faceBands.states), 0.0f);
 }
 
 int VuskProcessor::clearOutputsWithoutInput (juce::AudioBuffer<float>& buffer) const

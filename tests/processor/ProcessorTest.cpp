@@ -167,36 +167,3 @@ TEST (Processor, BlocksAllocateNothing)
     }
     EXPECT_EQ (allocations, 0);
 }
-
-// A host's reset (a transport jump) must leave nothing of the earlier audio in the output or the meters,
-// while the part level learned so far stays.
-TEST (Processor, ResetLeavesNoTailButKeepsTheLearnedLevel)
-{
-    auto p = fixture::makeProcessor();
-    fixture::setKnob (*p, 70.0f);
-    juce::AudioBuffer<float> b (2, 512);
-    juce::MidiBuffer midi;
-    for (long start = 0; start < 48000 * 3; start += 512)
-    {
-        fixture::fill (b, start);
-        p->processBlock (b, midi);
-    }
-
-    juce::MemoryBlock before;
-    p->getStateInformation (before);
-
-    p->reset();
-    p->bandLowPeak = p->bandMidPeak = p->bandHighPeak = 0.0f;
-    b.clear();
-    p->processBlock (b, midi);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (b.getSample (ch, i), 0.0f) << "channel " << ch << " sample " << i;
-    EXPECT_EQ (p->bandLowPeak.load(), 0.0f);
-    EXPECT_EQ (p->bandMidPeak.load(), 0.0f);
-    EXPECT_EQ (p->bandHighPeak.load(), 0.0f);
-
-    juce::MemoryBlock after;
-    p->getStateInformation (after);
-    EXPECT_EQ (before, after);
-}
