@@ -60,7 +60,11 @@ void Engine::process (float* const* channels, int channelCount, int numSamples, 
     if (channels == nullptr || numSamples < 1 || n < 1 || ! prepared)
         return;
 
+    // Gain reduction rises with F, so without a per-sample output only the block's largest and last F
+    // need converting to dB.
+    auto reductionDb = [this] (double f) { return (float) (20.0 * std::log10 ((1.0 + f) / (1.0 + restRatio))); };
     float blockMax = 0.0f;
+    double largestF = restRatio, lastF = restRatio;
     for (int i = 0; i < numSamples; ++i)
     {
         learnerStep (channels, n, i);
@@ -116,13 +120,19 @@ void Engine::process (float* const* channels, int channelCount, int numSamples, 
             channels[c][i] = (float) (y * makeupGain);
         }
 
-        const auto gr = (float) (20.0 * std::log10 ((1.0 + f) / (1.0 + restRatio)));
+        lastF = f;
         if (grOut != nullptr)
-            grOut[i] = gr;
-        grLastDb = gr;
-        blockMax = std::max (blockMax, gr);
+        {
+            grOut[i] = reductionDb (f);
+            blockMax = std::max (blockMax, grOut[i]);
+        }
+        else
+        {
+            largestF = std::max (largestF, f);
+        }
     }
-    grBlockMaxDb = blockMax;
+    grLastDb = reductionDb (lastF);
+    grBlockMaxDb = grOut != nullptr ? blockMax : std::max (0.0f, reductionDb (largestF));
 }
 
 } // namespace vusk

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -157,4 +158,24 @@ TEST (Circuit, NonFiniteInputIsSilenceAndTheEngineRecovers)
         EXPECT_EQ (right, cleanRight);
         EXPECT_EQ (e.learnedLevelDb, clean.learnedLevelDb);
     }
+}
+
+TEST (Circuit, BlockGainReductionIsTheSameWithOrWithoutPerSampleOutput)
+{
+    Engine withOutput, without;
+    testsignals::prepareEngine (withOutput, 48000.0, 1, 80.0);
+    testsignals::prepareEngine (without, 48000.0, 1, 80.0);
+    auto a = testsignals::sine (48000, 0.5, 90.0, 48000.0), b = a;
+    std::vector<float> gr (480);
+    for (size_t start = 0; start < a.size(); start += 480)
+    {
+        float* chA[1] = { a.data() + start };
+        float* chB[1] = { b.data() + start };
+        withOutput.process (chA, 1, 480, gr.data());
+        without.process (chB, 1, 480, nullptr);
+        ASSERT_EQ (withOutput.grBlockMaxDb, without.grBlockMaxDb);
+        ASSERT_EQ (withOutput.grLastDb, without.grLastDb);
+        ASSERT_EQ (*std::max_element (gr.begin(), gr.end()), without.grBlockMaxDb);
+    }
+    EXPECT_GT (without.grBlockMaxDb, 1.0f);
 }
