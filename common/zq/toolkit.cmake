@@ -15,7 +15,3 @@ target_sources(zq_common INTERFACE
     ${CMAKE_CURRENT_LIST_DIR}/ArtButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonGroup.cpp)
 
-# The product's art bundle reaches editors through the shared code once the build makes it; until
-# then editors open with their drawn fallbacks.
-target_link_libraries(zq_common INTERFACE $<$<TARGET_EXISTS:ZQArt>:ZQArt>)
-target_compile_definitions(zq_common INTERFACE $<$<TARGET_EXISTS:ZQArt>:ZQ_HAS_ART_BUNDLE=1>)

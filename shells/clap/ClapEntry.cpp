@@ -18,14 +18,14 @@ namespace
 
     const clap_plugin_descriptor_t descriptor {
         CLAP_VERSION_INIT,
-        "audio.tavisk.vusk",
-        "Vusk",
-        "Tavisk Audio",
-        "https://tavisk.audio/vusk",
-        "https://tavisk.audio/vusk/manual",
-        "https://tavisk.audio/support",
-        "0.1.2",
-        "A room-mic and overheads compressor on one knob: a 1970s British FET compressor, modded.",
+        VUSK_CLAP_ID,
+        VUSK_NAME,
+        VUSK_COMPANY,
+        VUSK_WEBSITE "/vusk",
+        VUSK_WEBSITE "/vusk/manual",
+        VUSK_WEBSITE "/support",
+        VUSK_VERSION,
+        VUSK_DESCRIPTION,
         const_cast<const char**> (features),
     };
 

@@ -1,13 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
-#if ZQ_HAS_ART_BUNDLE
- #if __has_include(<ZQArt.h>)
-  #include <ZQArt.h>
- #else
-  #include <BinaryData.h>
- #endif
-#endif
+#include <ZQArt.h>
 
 const juce::Rectangle<float> VuskEditor::knobRect { 155.0f, 92.0f, 250.0f, 250.0f };
 
@@ -19,11 +13,7 @@ const juce::String VuskEditor::knobHelpText {
 
 zq::ArtSource VuskEditor::artSource()
 {
-#if ZQ_HAS_ART_BUNDLE
     return { ZQArt::namedResourceList, ZQArt::namedResourceListSize, &ZQArt::getNamedResource };
-#else
-    return {};
-#endif
 }
 
 VuskEditor::VuskEditor (VuskProcessor& p)
@@ -44,4 +34,10 @@ VuskEditor::~VuskEditor() = default;
 void VuskEditor::layoutContent (juce::Rectangle<int>)
 {
     codeKnob.setBounds (place ("knob", knobRect));
+}
+
+// Defined on the editor's side so that the processor needs no editor header.
+juce::AudioProcessorEditor* VuskProcessor::createEditor()
+{
+    return new VuskEditor (*this);
 }

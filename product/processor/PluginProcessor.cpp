@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "PluginEditor.h"
 
 #include <cmath>
 
@@ -139,11 +138,6 @@ void VuskProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce
 
     grPeakDb.store (0.0f);
     blockCounter.fetch_add (1);
-}
-
-juce::AudioProcessorEditor* VuskProcessor::createEditor()
-{
-    return new VuskEditor (*this);
 }
 
 void raisePeak (std::atomic<float>& peak, float value)
