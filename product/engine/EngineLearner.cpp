@@ -29,7 +29,7 @@ void Engine::learnerStep (const float* const* channels, int n, int i)
     double sum = 0.0;
     for (int c = 0; c < n; ++c)
     {
-        const double x = finiteOrZero (channels[c][i]);
+        const double x = cleanInput (channels[c][i], inputClip);
         sum += x * x;
     }
     windowSum += sum / n;

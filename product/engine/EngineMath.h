@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 // Hot loops are also compiled for AVX-512 and AVX2 and the best the CPU has is picked at load time;
@@ -30,6 +31,10 @@ constexpr double flushLimit = 1e-30;
 // Recursive states below this magnitude are stored as exactly 0 so they never turn denormal.
 inline double flushed (double v) { return std::fabs (v) < flushLimit ? 0.0 : v; }
 
-inline double finiteOrZero (float x) { return std::isfinite (x) ? (double) x : 0.0; }
+// A non-finite sample counts as 0 and a finite one is clipped to the engine's input clip.
+inline double cleanInput (float x, double clip)
+{
+    return std::isfinite (x) ? std::clamp ((double) x, -clip, clip) : 0.0;
+}
 
 } // namespace vusk

@@ -94,8 +94,8 @@ void Engine::process (float* const* channels, int channelCount, int numSamples, 
             makeupUpdate();
         }
 
-        const double v[2] = { finiteOrZero (channels[0][i]) * inputGain,
-                              n > 1 ? finiteOrZero (channels[1][i]) * inputGain : 0.0 };
+        const double v[2] = { cleanInput (channels[0][i], inputClip) * inputGain,
+                              n > 1 ? cleanInput (channels[1][i], inputClip) * inputGain : 0.0 };
         double sub[2][4];
         oversampler.up (v, sub);
         double peak = 0.0;

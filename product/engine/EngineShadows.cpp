@@ -208,7 +208,7 @@ void Engine::runShadows (const float* const* channels, int n, int sampleIndex, d
     double energy = 0.0;
     for (int c = 0; c < n; ++c)
     {
-        const double x = finiteOrZero (channels[c][sampleIndex]);
+        const double x = cleanInput (channels[c][sampleIndex], inputClip);
         double* st = kState[c];
 
         const double y1 = kShelf[0] * x + st[0];

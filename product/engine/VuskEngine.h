@@ -139,6 +139,11 @@ public:
     bool makeupDirty = false;
     float grLastDb = 0.0f;
     float grBlockMaxDb = 0.0f;
+    // Every input sample is clipped to this before anything (learner, detector, shadows, the signal)
+    // sees it: +18 dBFS is far above any room track the trim is made for, and one absurd value would
+    // otherwise sit in the learned level and the energies for minutes. Infinity turns the clip off.
+    static constexpr double inputClipLevel = 8.0;
+    double inputClip = inputClipLevel;
 
 private:
     // Trapezoidal step terms of the capacitor network for the current knob:
