@@ -4,6 +4,7 @@
 #include "VuskEngine.h"
 #include "../common/DrumSignal.h"
 #include "../common/Loudness.h"
+#include "../common/ReferenceLoudness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,11 @@ namespace
     double loudness (const bench::StereoSignal& s)
     {
         return bench::LoudnessMeter::integratedLufs ({ &s.left, &s.right }, rate);
+    }
+
+    double referenceLoudness (const bench::StereoSignal& s)
+    {
+        return bench::referenceIntegratedLufs ({ &s.left, &s.right }, rate);
     }
 
     bench::StereoSignal scaled (const bench::StereoSignal& s, double gainDb)
@@ -49,7 +55,7 @@ namespace
     {
         const double learnSeconds = 20.0, afterSeconds = 60.0;
         const auto take = bench::drumSignal (rate, learnSeconds + afterSeconds, 13);
-        const auto drums = scaled (take, -24.0 - loudness (take));
+        const auto drums = scaled (take, -24.0 - referenceLoudness (take));
         const auto start = (size_t) (learnSeconds * rate);
         const double marks[] = { 1.0, 2.0, 5.0, 10.0, 20.0, 40.0, 60.0 };
 
@@ -113,16 +119,27 @@ int main()
 {
     const auto learn = bench::drumSignal (rate, 20.0, 11);
     const auto measure = bench::drumSignal (rate, 10.0, 12);
-    const double learnLufs = loudness (learn), measureLufs = loudness (measure);
+    // Levels are set by the reference meter; every deviation is measured by both meters.
+    const double learnLufs = referenceLoudness (learn), measureLufs = referenceLoudness (measure);
 
     std::printf ("output minus input integrated loudness (LU), drum-like stereo at 48 kHz\n");
+    std::printf ("each cell: libebur128 (reference) / our meter\n");
     std::printf ("%-6s", "knob");
     const double levels[] = { -36.0, -24.0, -12.0 };
     for (double l : levels)
-        std::printf ("  %8.0f LUFS", l);
+        std::printf ("  %10.0f LUFS", l);
     std::printf ("\n");
 
-    double worst = 0.0, worstKnob = 0.0, worstLevel = 0.0;
+    struct Worst
+    {
+        double deviation = 0.0, knob = 0.0, level = 0.0;
+        void take (double d, double k, double l)
+        {
+            if (std::fabs (d) > std::fabs (deviation))
+                *this = { d, k, l };
+        }
+    } worstReference, worstOurs;
+    double largestMeterGap = 0.0;
     for (int knob = 0; knob <= 100; knob += 10)
     {
         std::printf ("%-6d", knob);
@@ -140,18 +157,19 @@ int main()
             auto output = input;
             process (e, output);
 
-            const double deviation = loudness (output) - loudness (input);
-            std::printf ("  %13.2f", deviation);
-            if (std::fabs (deviation) > std::fabs (worst))
-            {
-                worst = deviation;
-                worstKnob = knob;
-                worstLevel = level;
-            }
+            const double reference = referenceLoudness (output) - referenceLoudness (input);
+            const double ours = loudness (output) - loudness (input);
+            std::printf ("  %+7.2f / %+5.2f", reference, ours);
+            worstReference.take (reference, knob, level);
+            worstOurs.take (ours, knob, level);
+            largestMeterGap = std::max (largestMeterGap, std::fabs (reference - ours));
         }
         std::printf ("\n");
     }
-    std::printf ("largest deviation: %+.2f LU (knob %.0f, %.0f LUFS)\n", worst, worstKnob, worstLevel);
+    std::printf ("largest deviation: libebur128 %+.2f LU (knob %.0f, %.0f LUFS), our meter %+.2f LU (knob %.0f, %.0f LUFS)\n",
+                 worstReference.deviation, worstReference.knob, worstReference.level, worstOurs.deviation,
+                 worstOurs.knob, worstOurs.level);
+    std::printf ("largest gap between the meters: %.4f LU\n", largestMeterGap);
 
     printDisturbances();
     return 0;
