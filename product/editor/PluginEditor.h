@@ -5,30 +5,237 @@
 
 #include "zq/EditorBase.h"
 #include "zq/Knob.h"
+#include "zq/LookAndFeel.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 class VuskProcessor;
 
-// Vusk's editor on the toolkit base: the one knob on "vusk", drawn in vectors.
+// Vusk's editor. With the whole scene art it is the animated cartoon (face mode): the knob is the
+// blower's dial and the scene plays along with the drums. Without it (code mode) a slate knob, a
+// drawn lamp and a brick wall stand in. The mode is decided once, at construction.
+//
+// The class is spread over files by concern: PluginEditor.cpp (frame, modes, layout, timer),
+// EditorCodeMode.cpp, EditorMapping.cpp, EditorMasks.cpp, EditorPainting.cpp, EditorWarming.cpp and
+// EditorAnimation.cpp.
 class VuskEditor : public zq::EditorBase
 {
 public:
+    // The code knob's look: slate arcs around the toolkit body.
+    class SlateLook : public zq::LookAndFeel
+    {
+    public:
+        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    };
+
+    // The face dial's look: nothing; the scene paints the dial art.
+    class Blank : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
+    };
+
+    // A slider that takes the mouse only inside the ellipse inscribed in its bounds.
+    class RoundDial : public juce::Slider
+    {
+    public:
+        bool hitTest (int x, int y) override;
+    };
+
+    // The gain-reduction lamp: painted by itself in code mode, an accessible read-out only in face mode.
+    class GrLamp : public juce::Component
+    {
+    public:
+        GrLamp();
+
+        void setLevel (float brightness, float gainReductionDb);
+        void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        bool sceneDrawn = false;
+        float level = 0.0f;
+        int announcedDb = -1;
+    };
+
+    class Timed : public juce::Timer
+    {
+    public:
+        void timerCallback() override
+        {
+            if (onTimer)
+                onTimer();
+        }
+
+        std::function<void()> onTimer;
+    };
+
+    // One meter band's hit detector.
+    struct Band
+    {
+        float env = -100.0f;
+        float peak = -100.0f;
+        double lastHit = -100.0;
+    };
+
+    struct BandHit
+    {
+        bool hit = false;
+        bool accent = false;
+        float strength = 0.0f;
+        float margin = -100.0f;
+    };
+
     explicit VuskEditor (VuskProcessor&);
+    // The same on another art source (tests and tools draw fixture art).
+    VuskEditor (VuskProcessor&, const zq::ArtSource&);
     ~VuskEditor() override;
 
-    void layoutContent (juce::Rectangle<int> contentArea) override;
-
-    // The product's art bundle, or an empty source when the build has none.
+    // The product's embedded art bundle.
     static zq::ArtSource artSource();
 
-    // Where the knob sits when the manifest does not say, in design pixels.
-    static const juce::Rectangle<float> knobRect;
-    static const juce::String knobHelpText;
+    bool hasFace() const noexcept { return faceMode; }
+
+    void paint (juce::Graphics&) override;
+    void layoutContent (juce::Rectangle<int> contentArea) override;
+
+    // One animation step; stepForTool stops the timer first so that a tool drives the scene alone.
+    void tick (float seconds);
+    void stepForTool (float seconds);
+    // Puts the painted scene in its most expensive state, for paint measurements.
+    void stressForTool();
+    juce::Rectangle<int> getClownArea() const;
+
+    // The timer's step for a tick at nowMs after one at lastMs (0: none yet), in seconds.
+    static float timeStep (double lastMs, double nowMs, bool face);
+
+    // Design mapping, room states and the dial angle.
+    static const float stateValues[6];
+    juce::AffineTransform designToScreen() const;
+    static int stateFor (float value, int currentState);
+    float dialDegrees() const;
+
+    // Dissolve noise and masks.
+    static void makeNoise (juce::Image& out, int width, int height, int seed, int baseCells, int octaves);
+    static void updateMask (const juce::Image& noise, juce::Image& maskTo, juce::Image* maskFrom, float progress);
+
+    // Hit detection for one band and one tick.
+    static BandHit stepBand (Band& band, float level, float minInterval, bool newBlock, bool active, float dt,
+                             double clock);
+
+    // Code-mode places in design pixels and the editor's colours.
+    static const juce::Rectangle<float> knobRect, lampRect, wallRect;
+    static const juce::Colour slate, slateSoft, slateLit, brick, mortar;
+    static const juce::String knobHelpText, dialHelpSuffix, lampHelpText;
 
     zq::Knob& getKnob() noexcept { return codeKnob; }
+    juce::Slider& getDial() noexcept { return faceDial; }
+    GrLamp& getLamp() noexcept { return grLamp; }
+
+    // Scene painting helpers; the tick uses the transforms to find what to repaint.
+    static juce::String roomName (int state);
+    static juce::String poseName (int pose);
+    juce::Rectangle<float> rect (const juce::String& key) const;
+    juce::Point<float> point (const juce::String& key) const;
+    juce::AffineTransform dialTransform (float degrees) const;
+    juce::AffineTransform squashTransform (float squash) const;
+    juce::AffineTransform bounceTransform (float squash) const;
+    juce::AffineTransform legTransform (float lift) const;
+    juce::AffineTransform sweatTransform (float age) const;
+    juce::AffineTransform rippleTransform (float age) const;
+    juce::AffineTransform micTransform (int side, float spring) const;
+    float micState (const char* prefix) const;
+
+    // The density level (1..3) whose art covers a pixel scale.
+    static int densityLevel (float pixelScale);
 
 private:
+    // Inspection for tests, benchmarks and tools: reads the scene state and drives the hooks.
+    friend struct VuskEditorProbe;
+
+    static bool sceneArtComplete (const zq::Skin&);
+    void setupFace();
+    void animate();
+
+    void tickCode (float dt);
+    void paintBricks (juce::Graphics&, juce::Rectangle<float> area) const;
+
+    void tickFace (float dt);
+    void repaintDesign (juce::Rectangle<float> designRect);
+
+    void drawLayer (juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect, juce::AffineTransform t,
+                    float opacity) const;
+    void drawLayer (juce::Graphics&, const juce::String& name, juce::AffineTransform t, float opacity) const;
+    void drawMasked (juce::Graphics&, const juce::String& name, juce::Rectangle<float> layerRect,
+                     juce::Rectangle<float> maskRect, const juce::Image& mask, juce::AffineTransform t) const;
+    void drawState (juce::Graphics&, const std::function<juce::String (int)>& nameFor,
+                    juce::Rectangle<float> layerRect, juce::Rectangle<float> maskRect, const juce::Image& maskTo,
+                    const juce::Image& maskFrom, juce::AffineTransform t) const;
+
+    void warmArt (int level);
+
+    zq::ArtSource source;
+    bool faceMode = false;
+
     VuskProcessor& processorRef;
+    SlateLook slateLook;
     zq::Knob codeKnob;
+    GrLamp grLamp;
+    juce::Rectangle<float> wallsArea;
+    float codeLampLevel = 0.0f;
+    int lastBlockCount = 0;
+    Blank blankLook;
+    RoundDial faceDial;
+    std::unique_ptr<juce::SliderParameterAttachment> dialAttachment;
+
+    double clock = 0.0;
+    double activeClock = 0.0;
+    double lastLoud = -100.0;
+    int ticksWithoutBlock = 1000;
+    float grDb = 0.0f;
+    float grShown = 0.0f;
+    float dialDegPainted = 0.0f;
+    int roomTarget = 2, roomTo = 2, roomFrom = 2;
+    float roomBlend = 1.0f;
+    juce::Image roomNoise, roomMaskTo, roomMaskFrom;
+    juce::Image headNoise, headMaskTo, headMaskFrom;
+    Band bandLow, bandMid, bandHigh;
+    int lowHits = 0, midHits = 0, highHits = 0;
+    double lastSweat = -100.0, lastAnyHit = -100.0, lastLowHit = -100.0, lastMidHit = -100.0;
+    float poseTimer = 1.0f;
+    bool poseCymbal = false;
+    int pose = 5;
+    float legRaise = 0.0f, legRaisePainted = 0.0f;
+    float kickBoomLevel = 0.0f, kickBoomPainted = 0.0f;
+    float rippleAge = 1.0f, rippleAgePainted = 1.0f;
+    float tomLift = 0.0f, tomLiftPainted = 0.0f;
+    float flashLevel = 0.0f, flashLevelPainted = 0.0f;
+    float cymbalSwing = 0.0f;
+    double cymbalClock = 0.0;
+    int cymbalState = 0, cymbalStatePainted = 0;
+    float squashDrive = 0.0f, squashPainted = 0.0f;
+    float springPos = 0.0f, springVel = 0.0f, springPosPainted = 0.0f;
+    float micShake = 0.0f, micShakePainted = 0.0f;
+    float sweatAge = 1.0f, sweatAgePainted = 1.0f;
+    bool wincing = false;
+    double winceUntil = -1.0;
+    double nextBlink = 3.0;
+    double blinkUntil = -1.0;
+    bool blinking = false;
+    float lampGlow = 0.0f, lampGlowPainted = 0.0f;
+    float hoseLevel = 0.0f, hoseLevelPainted = 0.0f;
+    bool halfTick = false;
+    juce::Random blinkRandom { 0x5675736b };
+    double lastTickMs = 0.0;
+    int repaintCount = 0;
+    std::vector<juce::Rectangle<int>> repaintLog;
+    std::map<juce::String, juce::Image> warmCache;
+    int warmLevel = 0;
+    juce::ThreadPool artPool { 1 };
+    Timed animTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuskEditor)
 };

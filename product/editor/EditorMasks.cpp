@@ -1,0 +1,84 @@
+// The blotchy noise the room and the head dissolve through, and the mask pair for a crossfade's progress.
+#include "PluginEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+void VuskEditor::makeNoise (juce::Image& out, int width, int height, int seed, int baseCells, int octaves)
+{
+    out = juce::Image (juce::Image::SingleChannel, width, height, true);
+    std::vector<float> acc ((size_t) width * (size_t) height, 0.0f);
+    juce::Random random ((juce::int64) seed);
+
+    for (int o = 0; o < octaves; ++o)
+    {
+        const int cellsX = baseCells << o;
+        const int cellsY = juce::jmax (2, (height * cellsX) / width);
+        const int stride = cellsX + 1;
+        std::vector<float> lattice ((size_t) ((cellsY + 1) * stride));
+        for (auto& v : lattice)
+            v = random.nextFloat();
+        const float amp = 1.0f / (float) (1 << o);
+
+        for (int y = 0; y < height; ++y)
+        {
+            const float fy = (float) y / (float) height * (float) cellsY;
+            const int iy = (int) fy;
+            const float ty = fy - (float) iy;
+            const float sy = (3.0f - 2.0f * ty) * ty * ty;
+            const float* row0 = lattice.data() + iy * stride;
+            const float* row1 = row0 + stride;
+
+            for (int x = 0; x < width; ++x)
+            {
+                const float fx = (float) x / (float) width * (float) cellsX;
+                const int ix = (int) fx;
+                const float tx = fx - (float) ix;
+                const float sx = (3.0f - 2.0f * tx) * tx * tx;
+                const float a = row0[ix] + (row0[ix + 1] - row0[ix]) * sx;
+                const float b = row1[ix] + (row1[ix + 1] - row1[ix]) * sx;
+                acc[(size_t) (y * width + x)] += (a + (b - a) * sy) * amp;
+            }
+        }
+    }
+
+    // Equalised by rank, so a threshold at level L uncovers about (L + 1) / 256 of the area.
+    const auto n = (int) acc.size();
+    std::vector<float> sorted (acc);
+    std::sort (sorted.begin(), sorted.end());
+    const float last = (float) juce::jmax (n - 1, 1);
+
+    juce::Image::BitmapData pixels (out, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto value = acc[(size_t) (y * width + x)];
+            const auto rank = (float) (std::lower_bound (sorted.begin(), sorted.end(), value) - sorted.begin());
+            *pixels.getPixelPointer (x, y) = (juce::uint8) std::nearbyint (rank * 255.0f / last);
+        }
+}
+
+void VuskEditor::updateMask (const juce::Image& noise, juce::Image& maskTo, juce::Image* maskFrom, float progress)
+{
+    // The threshold overshoots 0..255 by a tenth on each side so the soft edge leaves the image at both ends.
+    const float t = progress * 1.2f * 255.0f - 25.5f;
+    const int w = maskTo.getWidth();
+    const int h = maskTo.getHeight();
+
+    const juce::Image::BitmapData in (noise, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (maskTo, juce::Image::BitmapData::writeOnly);
+    std::optional<juce::Image::BitmapData> from;
+    if (maskFrom != nullptr)
+        from.emplace (*maskFrom, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float n = (float) *in.getPixelPointer (x, y);
+            const auto v = (juce::uint8) juce::jlimit (0.0f, 255.0f, std::nearbyint ((t - n) * 6.0f + 128.0f));
+            *to.getPixelPointer (x, y) = v;
+            if (from.has_value())
+                *from->getPixelPointer (x, y) = (juce::uint8) (255 - v);
+        }
+}

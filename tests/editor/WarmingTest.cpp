@@ -1,0 +1,2 @@
+// Filled in as the editor grows.
+#include <gtest/gtest.h>
