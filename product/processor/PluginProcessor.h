@@ -78,5 +78,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuskProcessor)
 };
 
+// JUCE's binary XML, read only when the block holds the whole text its header announces and the text
+// parses: the state block as the processor accepts it, also for shells that must report a refusal.
+std::unique_ptr<juce::XmlElement> readWholeXmlFromBinary (const void* data, int sizeInBytes);
+
 // Raises an atomic peak to value if value is larger; never lowers it.
 void raisePeak (std::atomic<float>& peak, float value);

@@ -1,6 +1,7 @@
 // Saved state and the deferred hand-over of a restored part level to the audio side.
 #include "PluginProcessor.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -18,12 +19,30 @@ namespace
         return true;
     }
 
-    // A value="nan" would otherwise reach the parameter; without the attribute it keeps its default.
-    void dropNonFiniteParameterValues (juce::XmlElement& root)
+    // Only a whole, plain number counts: JUCE's own reading takes "abc" as 0 and "60x" as 60.
+    double readNumber (const juce::XmlElement& e, const juce::Identifier& name, double whenAbsent)
+    {
+        if (! e.hasAttribute (name.toString()))
+            return whenAbsent;
+        const auto text = e.getStringAttribute (name.toString()).toStdString();
+        double value = 0.0;
+        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+        const bool whole = error == std::errc() && end == text.data() + text.size() && ! text.empty();
+        return whole && (std::isnormal (value) || value == 0.0) ? value : std::nan ("");
+    }
+
+    // A value that is not a number would otherwise stay in the tree, be saved again and disagree with
+    // the knob; without the attribute the parameter keeps its default.
+    void dropValuesThatAreNotNumbers (juce::XmlElement& root)
     {
         for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
-            if (param->hasAttribute ("value") && ! std::isfinite (param->getDoubleAttribute ("value")))
+        {
+            const double value = readNumber (*param, "value", 0.0);
+            if (! std::isfinite (value))
                 param->removeAttribute ("value");
+            else if (param->hasAttribute ("value"))
+                param->setAttribute ("value", value);
+        }
     }
 }
 
@@ -58,23 +77,33 @@ void VuskProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VuskProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readWholeXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    const double seconds = xml->getDoubleAttribute (partSecondsId, 0.0);
+    const double seconds = readNumber (*xml, partSecondsId, 0.0);
     if (seconds > 0.0)
     {
-        pendingPartLevelDb.store (xml->getDoubleAttribute (partLevelDbId, defaultPartLevelDb),
-                                  std::memory_order_relaxed);
+        pendingPartLevelDb.store (readNumber (*xml, partLevelDbId, defaultPartLevelDb), std::memory_order_relaxed);
         pendingPartSeconds.store (seconds, std::memory_order_relaxed);
         restorePending.store (true, std::memory_order_release);
     }
 
     xml->removeAttribute (partLevelDbId);
     xml->removeAttribute (partSecondsId);
-    dropNonFiniteParameterValues (*xml);
+    dropValuesThatAreNotNumbers (*xml);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+std::unique_ptr<juce::XmlElement> readWholeXmlFromBinary (const void* data, int sizeInBytes)
+{
+    // JUCE reads a cut block as far as it goes, and a cut XML text can still parse as some element.
+    if (data == nullptr || sizeInBytes <= 8)
+        return nullptr;
+    const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if ((juce::uint64) textLength > (juce::uint64) sizeInBytes - 8)
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }
 
 void VuskProcessor::takeRestore()

@@ -1,5 +1,6 @@
 #include "ClapPluginInstance.h"
 #include "ClapStateStreams.h"
+#include "PluginProcessor.h"
 
 #include <clap/ext/audio-ports.h>
 
@@ -207,8 +208,9 @@ bool PluginInstance::loadState (const clap_istream_t* stream)
     if (! readWholly (stream, data, maxStateBytes) || data.isEmpty())
         return false;
 
-    // Only a state in JUCE's binary XML wrapper can be the processor's; anything else is refused unread.
-    if (juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()) == nullptr)
+    // Only a whole state in JUCE's binary XML wrapper can be the processor's; a cut or unreadable one is
+    // refused unread, so the host learns that nothing was restored.
+    if (readWholeXmlFromBinary (data.getData(), (int) data.getSize()) == nullptr)
         return false;
 
     params.whileRestoringState ([&] { processor->setStateInformation (data.getData(), (int) data.getSize()); });

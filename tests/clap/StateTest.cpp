@@ -178,3 +178,42 @@ TEST_F (ClapState, BadBlobsAreRefusedAndChangeNothing)
     EXPECT_FALSE (plugin.state().load (plugin.get(), nullptr));
     EXPECT_FALSE (plugin.state().save (plugin.get(), nullptr));
 }
+
+TEST_F (ClapState, CutStatesAreRefusedAtEveryLengthAndChangeNothing)
+{
+    // The state the host lost the end of holds a learned level and a moved knob, so a partial restore of
+    // either would show in the saved bytes.
+    Plugin source (scope, host);
+    setKnob (source, 81.0);
+    processSeconds (source, 1.0);
+    const auto whole = saveState (source);
+    ASSERT_NE (xmlOf (whole).find ("partLevelDb"), std::string::npos);
+
+    const auto before = saveState (plugin);
+    const size_t textEnd = whole.size() - 1; // the zero byte after the text
+    for (size_t length = 1; length < textEnd; ++length)
+    {
+        EXPECT_FALSE (load (plugin, std::vector<uint8_t> (whole.begin(), whole.begin() + (long) length))) << length;
+        ASSERT_EQ (saveState (plugin), before) << length;
+    }
+
+    // Without its zero byte the text is still whole.
+    EXPECT_TRUE (load (plugin, std::vector<uint8_t> (whole.begin(), whole.begin() + (long) textEnd)));
+    EXPECT_NEAR (knob (plugin), 81.0, 1.0e-4);
+}
+
+TEST_F (ClapState, AWholeStateOfAnotherKindIsAcceptedAndIgnored)
+{
+    setKnob (plugin, 42.0);
+    const auto before = saveState (plugin);
+
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OTHER><PARAM id=\"vusk\" value=\"90\"/></OTHER>";
+    std::vector<uint8_t> bytes { 0x56, 0x43, 0x32, 0x21 };
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back ((uint8_t) (text.size() >> shift));
+    bytes.insert (bytes.end(), text.begin(), text.end());
+    bytes.push_back (0);
+
+    EXPECT_TRUE (load (plugin, bytes));
+    EXPECT_EQ (saveState (plugin), before);
+}

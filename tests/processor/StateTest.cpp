@@ -189,12 +189,11 @@ TEST (State, DamagedBlocksChangeNothing)
         return m;
     };
     auto valid = stateWith (R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)");
-    juce::MemoryBlock truncated (valid.getData(), valid.getSize() / 2);
     juce::MemoryBlock headerOnly (valid.getData(), 8);
     juce::MemoryBlock lyingLength (valid);
     static_cast<uint8_t*> (lyingLength.getData())[7] = 0x7f; // claims a huge text
 
-    const juce::MemoryBlock cases[] = { {}, noise (1), noise (64), noise (1 << 20), truncated, headerOnly,
+    const juce::MemoryBlock cases[] = { {}, noise (1), noise (64), noise (1 << 20), headerOnly, lyingLength,
                                         stateWith ("<OTHER/>") };
     for (const auto& block : cases)
     {
@@ -204,12 +203,73 @@ TEST (State, DamagedBlocksChangeNothing)
         processSilence (*p);
         EXPECT_EQ (save (*p), before) << block.getSize();
     }
-    // A length field larger than the block reads only what is there: the text is cut and fails to parse,
-    // or parses whole; either way nothing crashes.
     auto p = fixture::makeProcessor();
-    p->setStateInformation (lyingLength.getData(), (int) lyingLength.getSize());
     p->setStateInformation (nullptr, 0);
     SUCCEED();
+}
+
+TEST (State, EveryCutOfAStateIsRefusedWhole)
+{
+    // JUCE parses many cuts of the text into an element: "<STA/>", a "STATE" that carries the level but
+    // not the knob, or the whole tree when only the closing tag is cut. None of them may change anything.
+    const auto valid = stateWith (R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)");
+    const auto textEnd = valid.getSize() - 1; // the zero byte after the text
+    for (size_t length = 0; length < textEnd; ++length)
+    {
+        SCOPED_TRACE (length);
+        EXPECT_EQ (readWholeXmlFromBinary (valid.getData(), (int) length), nullptr);
+        auto p = fixture::makeProcessor();
+        const auto before = save (*p);
+        p->setStateInformation (valid.getData(), (int) length);
+        processSilence (*p);
+        EXPECT_EQ (save (*p), before);
+    }
+
+    // Without its zero byte the text is still whole.
+    auto p = fixture::makeProcessor();
+    p->setStateInformation (valid.getData(), (int) textEnd);
+    EXPECT_FLOAT_EQ (knob (*p), 80.0f);
+}
+
+TEST (State, AttributeTextsThatAreNotWholeNumbersActLikeNan)
+{
+    // Each text in each numeric attribute must give exactly what "nan" there gives: the knob keeps its
+    // default, the level restore is dropped, and the text is never saved again.
+    const char* const texts[] = { "", "abc", "1e-320", "1e400", "60x", "0x10", " 60", "+60", "-30dB", "inf" };
+    const auto stateOf = [] (const juce::String& level, const juce::String& seconds, const juce::String& value)
+    {
+        return stateWith ("<STATE partLevelDb=\"" + level + "\" partSeconds=\"" + seconds
+                          + "\"><PARAM id=\"vusk\" value=\"" + value + "\"/></STATE>");
+    };
+    const auto after = [] (const juce::MemoryBlock& state)
+    {
+        auto p = fixture::makeProcessor();
+        load (*p, state);
+        const float restoredKnob = knob (*p);
+        processSilence (*p);
+        return std::make_pair (restoredKnob, save (*p));
+    };
+
+    for (const auto* text : texts)
+    {
+        SCOPED_TRACE (juce::String ("\"") + text + "\"");
+        const auto [valueKnob, valueSaved] = after (stateOf ("-30", "3", text));
+        EXPECT_FLOAT_EQ (valueKnob, 35.0f);
+        EXPECT_EQ (valueSaved, after (stateOf ("-30", "3", "nan")).second);
+
+        const auto [levelKnob, levelSaved] = after (stateOf (text, "3", "60"));
+        EXPECT_FLOAT_EQ (levelKnob, 60.0f);
+        EXPECT_EQ (levelSaved, after (stateOf ("nan", "3", "60")).second);
+
+        const auto [secondsKnob, secondsSaved] = after (stateOf ("-30", text, "60"));
+        EXPECT_FLOAT_EQ (secondsKnob, 60.0f);
+        EXPECT_EQ (secondsSaved, after (stateOf ("-30", "nan", "60")).second);
+    }
+
+    // Whole numbers in other spellings still count.
+    const auto [knobValue, saved] = after (stateOf ("-3.0e1", "3.000", "6e1"));
+    EXPECT_FLOAT_EQ (knobValue, 60.0f);
+    EXPECT_EQ (saved, after (stateOf ("-30", "3", "60")).second);
 }
 
 TEST (State, ConcurrentSaveRestoreAndMetersWhileProcessing)
