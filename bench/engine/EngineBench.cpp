@@ -1,6 +1,9 @@
-// Cost of the complete engine: ns per input sample and % of one core, median of five runs.
+// Cost of the complete engine, the frozen reference ("before") and the product's engine ("after") timed
+// in one run: runs alternate between the two so that both see the same machine load; ns per input
+// sample and % of one core, medians of seven runs each.
 #include "VuskEngine.h"
-#include "../common/DrumSignal.h"
+#include "ReferenceEngine.h"
+#include "../common/EngineRunner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +15,7 @@
 
 namespace
 {
-    constexpr int blockSize = 512;
+    constexpr int runs = 7;
 
     struct Scenario
     {
@@ -22,30 +25,34 @@ namespace
         bool silence;
     };
 
+    template <class Engine>
     double runOnce (const Scenario& s, const bench::StereoSignal& audio)
     {
-        vusk::Engine engine;
-        engine.prepare (s.rate, s.channels);
-        engine.delayRing.assign (14, 0.0f);
-        engine.reset();
-        engine.setKnob (35.0);
+        Engine engine;
+        bench::prepareEngine (engine, s.rate, s.channels, 35.0);
 
-        std::vector<float> left (blockSize), right (blockSize);
+        std::vector<float> left (bench::engineBlockSize), right (bench::engineBlockSize);
         float* channels[2] = { left.data(), right.data() };
-        const size_t total = audio.left.size();
+        const size_t blocks = audio.left.size() / bench::engineBlockSize;
 
         const auto start = std::chrono::steady_clock::now();
-        size_t block = 0;
-        for (size_t pos = 0; pos + blockSize <= total; pos += blockSize, ++block)
+        for (size_t block = 0; block < blocks; ++block)
         {
-            std::copy_n (audio.left.data() + pos, blockSize, left.data());
-            std::copy_n (audio.right.data() + pos, blockSize, right.data());
+            const size_t pos = block * bench::engineBlockSize;
+            std::copy_n (audio.left.data() + pos, bench::engineBlockSize, left.data());
+            std::copy_n (audio.right.data() + pos, bench::engineBlockSize, right.data());
             if (s.knobMoves)
-                engine.setKnob ((double) ((block * 7) % 101));
-            engine.process (channels, s.channels, blockSize, nullptr);
+                engine.setKnob (bench::movingKnob (block));
+            engine.process (channels, s.channels, bench::engineBlockSize, nullptr);
         }
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        return seconds * 1e9 / (double) (total / blockSize * blockSize);
+        return seconds * 1e9 / (double) (blocks * bench::engineBlockSize);
+    }
+
+    double median (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
     }
 }
 
@@ -58,26 +65,32 @@ int main (int argc, char** argv)
     _MM_SET_FLUSH_ZERO_MODE (_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE (_MM_DENORMALS_ZERO_ON);
 
-    std::printf ("%-8s %-7s %-6s %-8s %14s %12s\n", "rate", "layout", "knob", "audio", "ns/sample", "% of core");
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    std::printf ("%-7s %-7s %-6s %-8s %22s %22s %8s\n", "rate", "layout", "knob", "audio", "before: ns  % of core",
+                 "after: ns  % of core", "change");
+    for (double rate : { 48000.0, 96000.0 })
     {
         if (onlyRate > 0.0 && rate != onlyRate)
             continue;
-        const auto drums = bench::drumSignal (rate, 20.0);
-        const bench::StereoSignal silence { std::vector<float> ((size_t) (rate * 60.0)),
-                                            std::vector<float> ((size_t) (rate * 60.0)) };
+        const auto drums = bench::drumSignal (rate, 10.0);
+        const bench::StereoSignal silence { std::vector<float> ((size_t) (rate * 10.0)),
+                                            std::vector<float> ((size_t) (rate * 10.0)) };
         for (bool quiet : { false, true })
-            for (int channels : { 1, 2 })
+            for (int channels : { 2, 1 })
                 for (bool moves : { false, true })
                 {
                     const Scenario s { rate, channels, moves, quiet };
-                    std::vector<double> runs;
-                    for (int r = 0; r < 5; ++r)
-                        runs.push_back (runOnce (s, quiet ? silence : drums));
-                    std::sort (runs.begin(), runs.end());
-                    const double ns = runs[2];
-                    std::printf ("%-8.0f %-7s %-6s %-8s %14.1f %11.2f%%\n", rate, channels == 1 ? "mono" : "stereo",
-                                 moves ? "moved" : "held", quiet ? "silence" : "drums", ns, ns * rate * 1e-9 * 100.0);
+                    const auto& audio = quiet ? silence : drums;
+                    std::vector<double> before, after;
+                    for (int r = 0; r < runs; ++r)
+                    {
+                        before.push_back (runOnce<vusk_reference::Engine> (s, audio));
+                        after.push_back (runOnce<vusk::Engine> (s, audio));
+                    }
+                    const double b = median (before), a = median (after);
+                    auto share = [rate] (double ns) { return ns * rate * 1e-9 * 100.0; };
+                    std::printf ("%-7.0f %-7s %-6s %-8s %12.1f %8.2f%% %12.1f %8.2f%% %+7.1f%%\n", rate,
+                                 channels == 1 ? "mono" : "stereo", moves ? "moving" : "held", quiet ? "silence" : "drums",
+                                 b, share (b), a, share (a), (a / b - 1.0) * 100.0);
                 }
     }
     return 0;

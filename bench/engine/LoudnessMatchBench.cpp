@@ -2,7 +2,7 @@
 // for each knob position and input level, after the engine has learned the part for 20 s. Then how long
 // a few extreme inputs inside the input clip move the learned level and the makeup.
 #include "VuskEngine.h"
-#include "../common/DrumSignal.h"
+#include "../common/EngineRunner.h"
 #include "../common/Loudness.h"
 #include "../common/ReferenceLoudness.h"
 
@@ -27,16 +27,6 @@ namespace
         return bench::referenceIntegratedLufs ({ &s.left, &s.right }, rate);
     }
 
-    bench::StereoSignal scaled (const bench::StereoSignal& s, double gainDb)
-    {
-        const auto g = (float) std::pow (10.0, gainDb / 20.0);
-        auto out = s;
-        for (auto* ch : { &out.left, &out.right })
-            for (auto& x : *ch)
-                x *= g;
-        return out;
-    }
-
     void process (vusk::Engine& e, bench::StereoSignal& s, size_t from = 0, size_t to = SIZE_MAX)
     {
         to = std::min (to, s.left.size());
@@ -55,7 +45,7 @@ namespace
     {
         const double learnSeconds = 20.0, afterSeconds = 60.0;
         const auto take = bench::drumSignal (rate, learnSeconds + afterSeconds, 13);
-        const auto drums = scaled (take, -24.0 - referenceLoudness (take));
+        const auto drums = bench::scaledBy (take, -24.0 - referenceLoudness (take));
         const auto start = (size_t) (learnSeconds * rate);
         const double marks[] = { 1.0, 2.0, 5.0, 10.0, 20.0, 40.0, 60.0 };
 
@@ -86,13 +76,8 @@ namespace
                 disturbed.left[start + i] = disturbed.right[start + i] = row.sample (i);
 
             vusk::Engine a, b;
-            for (auto* e : { &a, &b })
-            {
-                e->prepare (rate, 2);
-                e->delayRing.assign (14, 0.0f);
-                e->reset();
-                e->setKnob (row.knob);
-            }
+            bench::prepareEngine (a, rate, 2, row.knob);
+            bench::prepareEngine (b, rate, 2, row.knob);
             double level[std::size (marks)], makeup[std::size (marks)];
             size_t pos = 0;
             for (size_t m = 0; m < std::size (marks); ++m)
@@ -146,14 +131,11 @@ int main()
         for (double level : levels)
         {
             vusk::Engine e;
-            e.prepare (rate, 2);
-            e.delayRing.assign (14, 0.0f);
-            e.reset();
-            e.setKnob (knob);
+            bench::prepareEngine (e, rate, 2, knob);
 
-            auto warmUp = scaled (learn, level - learnLufs);
+            auto warmUp = bench::scaledBy (learn, level - learnLufs);
             process (e, warmUp);
-            const auto input = scaled (measure, level - measureLufs);
+            const auto input = bench::scaledBy (measure, level - measureLufs);
             auto output = input;
             process (e, output);
 
