@@ -31,6 +31,16 @@ constexpr double flushLimit = 1e-30;
 // Recursive states below this magnitude are stored as exactly 0 so they never turn denormal.
 inline double flushed (double v) { return std::fabs (v) < flushLimit ? 0.0 : v; }
 
+// Soft knee with its half-width hw and scale 1/(4 hw) given.
+inline double kneeBy (double d, double hw, double scale)
+{
+    if (d <= -hw)
+        return 0.0;
+    if (d >= hw)
+        return d;
+    return (d + hw) * (d + hw) * scale;
+}
+
 // A non-finite sample counts as 0 and a finite one is clipped to the engine's input clip.
 inline double cleanInput (float x, double clip)
 {

@@ -81,7 +81,7 @@ void Engine::prepare (double rate, int channelCount)
 
     setUpKWeighting();
     setUpShadows();
-    updateNetworkTerms();
+    updateCircuitTerms();
     prepared = true;
 }
 
@@ -154,7 +154,7 @@ void Engine::modelUpdate (double knob)
     releaseResistor = law.releaseResistor;
     driveGain = law.driveGain;
     limiterKneeGain = 10001.0;
-    updateNetworkTerms();
+    updateCircuitTerms();
 
     applyTrimFromSmoothedLevel();
     inputGain = driveGain * trimGain;
@@ -164,25 +164,36 @@ void Engine::modelUpdate (double knob)
     makeupDirty = true;
 }
 
-void Engine::updateNetworkTerms()
+void Engine::updateCircuitTerms()
 {
-    // The same trapezoidal terms the circuit step would compute each sub-sample, cached per knob.
-    const double a = 0.5 * subPeriod;
+    auto& c = circuit;
+    const double h = subPeriod, a = 0.5 * h;
     const double gR = 1.0 / releaseResistor;
+    const double p = -a * couplingConductance / cap2Farads;
+    const double q = -a * couplingConductance / cap1Farads;
     for (int conducting = 0; conducting < 2; ++conducting)
     {
         const double gA = conducting == 0 ? attackConductance : 0.0;
-        auto& t = network[conducting];
         const double n = -a * (gR + gA + couplingConductance) / cap1Farads;
-        t.q = -a * couplingConductance / cap1Farads;
-        t.p = -a * couplingConductance / cap2Farads;
-        t.onePlusN = 1.0 + n;
-        t.oneMinusN = 1.0 - n;
-        t.onePlusP = 1.0 + t.p;
-        t.oneMinusP = 1.0 - t.p;
-        t.det = t.oneMinusN * t.oneMinusP - t.q * t.p;
-        t.chargeScale = subPeriod * gA / cap1Farads;
+        const double det = (1.0 - n) * (1.0 - p) - q * p;
+        const double charge = h * gA / cap1Farads;
+        auto& m = c.network[conducting];
+        m.m00 = ((1.0 + n) * (1.0 - p) + p * q) / det;
+        m.m01 = -2.0 * q / det;
+        m.m10 = -2.0 * p / det;
+        m.m11 = ((1.0 - n) * (1.0 + p) + p * q) / det;
+        m.w0 = charge * (1.0 - p) / det;
+        m.w1 = -charge * p / det;
     }
+
+    c.kneeWidth = kneeFactor * threshold;
+    c.kneeScale = 1.0 / (4.0 * c.kneeWidth);
+    c.limiterKneeWidth = kneeFactor * limiterThreshold;
+    c.limiterKneeScale = 1.0 / (4.0 * c.limiterKneeWidth);
+    c.halfOverSquare = 1.0 / (2.0 * squareCoef);
+    c.quarterOverSquare = 1.0 / (4.0 * squareCoef);
+    c.fourSquare = 4.0 * squareCoef;
+    c.outputScale = 1.0 + restRatio;
 }
 
 } // namespace vusk

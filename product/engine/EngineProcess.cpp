@@ -13,17 +13,17 @@ double Engine::circuitStep (double& left, double& right, int n)
     double x = lastOut[0];
     if (n > 1)
         x = std::max (x, lastOut[1]);
-    x = x / 0.1;
+    x = x * 10.0; // the detector sees the output over 0.1
 
-    const double drive = std::min (ratio * softKnee (x - threshold, kneeFactor * threshold), maxDriveVolts);
-    const double target = std::min (limiterKneeGain * softKnee (x - limiterThreshold, kneeFactor * limiterThreshold),
-                                    maxDriveVolts);
+    const auto& c = circuit;
+    const double drive = std::min (ratio * kneeBy (x - threshold, c.kneeWidth, c.kneeScale), maxDriveVolts);
+    const double target = std::min (
+        limiterKneeGain * kneeBy (x - limiterThreshold, c.limiterKneeWidth, c.limiterKneeScale), maxDriveVolts);
 
-    const auto& t = network[cap1 < drive ? 0 : 1];
-    const double r1 = t.onePlusN * cap1 - t.q * cap2 + t.chargeScale * drive;
-    const double r2 = -t.p * cap1 + t.onePlusP * cap2;
-    cap1 = flushed ((t.oneMinusP * r1 - t.q * r2) / t.det);
-    cap2 = flushed ((t.oneMinusN * r2 - t.p * r1) / t.det);
+    const auto& m = c.network[cap1 < drive ? 0 : 1];
+    const double v1 = cap1, v2 = cap2;
+    cap1 = flushed (m.m00 * v1 + m.m01 * v2 + m.w0 * drive);
+    cap2 = flushed (m.m10 * v1 + m.m11 * v2 + m.w1 * drive);
 
     if (target > limiterState)
         limiterState = limiterState + (target - limiterState) * limiterAttack;
@@ -31,17 +31,18 @@ double Engine::circuitStep (double& left, double& right, int n)
         limiterState = flushed (limiterState * limiterRelease);
 
     const double vc = cap1 + limiterState;
-    const double f = vc > 0.0 ? restRatio * (1.0 + std::pow (vc / 0.958, 1.062)) : restRatio;
+    const double f = vc > 0.0 ? restRatio * (1.0 + std::pow (vc * (1.0 / 0.958), 1.062)) : restRatio;
 
     // Gain law: s = (F + 1) y - squareCoef y^2 on the branch through 0, slope 1 past the vertex.
     const double fPlus1 = f + 1.0;
-    const double vertexS = f / (2.0 * squareCoef) + f * f / (4.0 * squareCoef);
-    const double vertexShift = f * f / (4.0 * squareCoef);
+    const double vertexShift = f * f * c.quarterOverSquare;
+    const double vertexS = f * c.halfOverSquare + vertexShift;
+    const double fPlus1Squared = fPlus1 * fPlus1;
     auto gainLaw = [&] (double s)
     {
         const double y = s > vertexS ? s - vertexShift
-                                     : 2.0 * s / (fPlus1 + std::sqrt (fPlus1 * fPlus1 - 4.0 * squareCoef * s));
-        return y * (1.0 + restRatio);
+                                     : 2.0 * s / (fPlus1 + std::sqrt (fPlus1Squared - c.fourSquare * s));
+        return y * c.outputScale;
     };
 
     left = gainLaw (left);

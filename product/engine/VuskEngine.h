@@ -146,11 +146,18 @@ public:
     double inputClip = inputClipLevel;
 
 private:
-    // Trapezoidal step terms of the capacitor network for the current knob:
-    // [0] with the diode conducting, [1] with it blocking.
-    struct NetworkTerms
+    // What the circuit step needs beyond the public members, worked out once per knob or rate so that the
+    // step itself divides by nothing but its gain law.
+    struct CircuitTerms
     {
-        double onePlusN, oneMinusN, q, p, onePlusP, oneMinusP, det, chargeScale;
+        // One trapezoidal step of the capacitor network as V' = M V + w u:
+        // [0] with the diode conducting, [1] with it blocking (w = 0).
+        struct Network
+        {
+            double m00, m01, m10, m11, w0, w1;
+        } network[2];
+        double kneeWidth, kneeScale, limiterKneeWidth, limiterKneeScale;
+        double halfOverSquare, quarterOverSquare, fourSquare, outputScale;
     };
 
     void modelUpdate (double knob);
@@ -163,10 +170,10 @@ private:
     bool smoothLevel();
     void setUpShadows();
     void setUpKWeighting();
-    void updateNetworkTerms();
+    void updateCircuitTerms();
 
     bool prepared = false;
-    NetworkTerms network[2] {};
+    CircuitTerms circuit {};
 };
 
 } // namespace vusk
