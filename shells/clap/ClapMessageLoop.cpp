@@ -17,6 +17,8 @@ namespace
 {
     // Instances that run JUCE's own message thread; while any does, the host must not dispatch too.
     std::atomic<int> ownThreadUsers { 0 };
+    // Instances whose host dispatches JUCE's messages.
+    std::atomic<int> hostDrivenUsers { 0 };
 
     // Enough to empty the queue; a message that keeps posting itself must not hold the host's thread.
     constexpr int maxMessagesPerDispatch = 1000;
@@ -31,26 +33,11 @@ struct HostMessageLoop::OwnThread
 
 HostMessageLoop::HostMessageLoop (const clap_host_t* h, const HostThreads& t) : host (h), threads (t)
 {
-    timers = hostExtension<clap_host_timer_support_t> (host, CLAP_EXT_TIMER_SUPPORT);
-    fds = hostExtension<clap_host_posix_fd_support_t> (host, CLAP_EXT_POSIX_FD_SUPPORT);
-
-    if (ownThreadUsers.load() == 0 && timers != nullptr && timers->register_timer != nullptr
-        && timers->unregister_timer != nullptr)
-    {
-        clap_id id = CLAP_INVALID_ID;
-        if (timers->register_timer (host, timerPeriodMs, &id))
-            timerId = id;
-    }
-
-    if (! isHostDriven())
-    {
-        ownThread = std::make_unique<OwnThread>();
+    queryHost();
+    if (ownThreadUsers.load() == 0 && becomeHostDriven())
         return;
-    }
-
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
-    syncFds();
+    if (ownThreadUsers.load() > 0 || hostDrivenUsers.load() == 0)
+        startOwnThread();
 }
 
 HostMessageLoop::~HostMessageLoop()
@@ -58,11 +45,48 @@ HostMessageLoop::~HostMessageLoop()
     if (! isHostDriven())
         return;
 
+    --hostDrivenUsers;
     juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
     if (fds != nullptr && fds->unregister_fd != nullptr)
         for (int fd : registeredFds)
             fds->unregister_fd (host, fd);
     timers->unregister_timer (host, timerId);
+}
+
+void HostMessageLoop::settleForEditor()
+{
+    if (isHostDriven() || ownThread != nullptr || hostDrivenUsers.load() > 0)
+        return;
+    queryHost();
+    if (! becomeHostDriven())
+        startOwnThread();
+}
+
+void HostMessageLoop::queryHost()
+{
+    timers = hostExtension<clap_host_timer_support_t> (host, CLAP_EXT_TIMER_SUPPORT);
+    fds = hostExtension<clap_host_posix_fd_support_t> (host, CLAP_EXT_POSIX_FD_SUPPORT);
+}
+
+bool HostMessageLoop::becomeHostDriven()
+{
+    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
+        return false;
+    clap_id id = CLAP_INVALID_ID;
+    if (! timers->register_timer (host, timerPeriodMs, &id) || id == CLAP_INVALID_ID)
+        return false;
+
+    timerId = id;
+    ++hostDrivenUsers;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+    syncFds();
+    return true;
+}
+
+void HostMessageLoop::startOwnThread()
+{
+    ownThread = std::make_unique<OwnThread>();
 }
 
 void HostMessageLoop::onTimer (clap_id id)

@@ -15,10 +15,13 @@ namespace clapshell
 
 class HostThreads;
 
-// Runs JUCE's message loop on the host's main thread: a 20 ms host timer and the host's read callbacks on
-// JUCE's file descriptors (its X11 connection and its message queue) dispatch JUCE's messages, so editors,
-// timers and parameter attachments run on the thread that calls the plug-in. A host without timer support
-// gets JUCE's own message thread instead, and no editor.
+// Runs JUCE's message loop, whose queue serves every instance in the process, in one of three ways:
+// - driven by the host: a 20 ms host timer and the host's read callbacks on JUCE's file descriptors (its X11
+//   connection and its message queue) dispatch JUCE's messages on the thread that calls the plug-in;
+// - on JUCE's own message thread, for a host without timer support; the host's calls into the editor
+//   then take JUCE's message manager lock;
+// - borrowed: a host without timer support, while another instance's host already drives the loop. Its
+//   own thread would take the message thread from that host, and ending it would end JUCE's dispatch.
 class HostMessageLoop : private juce::LinuxEventLoopInternal::Listener
 {
 public:
@@ -27,12 +30,19 @@ public:
 
     bool isHostDriven() const noexcept { return timerId != CLAP_INVALID_ID; }
 
+    // Before an editor is made: the loop must run. A host may offer its timer only now, and the instance
+    // whose host drove a borrowed loop may be gone.
+    void settleForEditor();
+
     void onTimer (clap_id);
     void onFd (int fd, clap_posix_fd_flags_t);
 
     static constexpr uint32_t timerPeriodMs = 20;
 
 private:
+    void queryHost();
+    bool becomeHostDriven();
+    void startOwnThread();
     void fdCallbacksChanged() override;
     void syncFds();
     void dispatchPending();

@@ -39,7 +39,7 @@ PluginInstance::PluginInstance (const clap_host_t* h, const clap_plugin_descript
 PluginInstance::~PluginInstance()
 {
     // The editor goes before the processor, and nothing may call back into a half-destroyed instance.
-    editorFrame.reset();
+    guiDestroy();
     processor->removeListener (this);
 }
 
@@ -221,10 +221,20 @@ bool PluginInstance::loadState (const clap_istream_t* stream)
 }
 
 //==============================================================================
+// Calls f with the open editor's frame on JUCE's message thread; false without an editor.
+template <typename Fn>
+auto PluginInstance::withFrame (const clap_plugin_t* p, Fn&& f)
+{
+    auto& self = of (p);
+    return self.editorFrame != nullptr && onMessageThread ([&] { return f (*self.editorFrame); });
+}
+
+// Hosts ask this while scanning, often with a bare host that offers no extensions, so the answer must not
+// depend on how the message loop runs; gui.create settles that.
 bool PluginInstance::guiIsSupported (const char* api, bool isFloating) const
 {
     return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating && messageLoop != nullptr
-           && messageLoop->isHostDriven() && processor->hasEditor();
+           && processor->hasEditor();
 }
 
 bool PluginInstance::guiCreate (const char* api, bool isFloating)
@@ -232,37 +242,42 @@ bool PluginInstance::guiCreate (const char* api, bool isFloating)
     if (editorFrame != nullptr || ! guiIsSupported (api, isFloating) || ! threads.isMainThread())
         return false;
 
-    auto* editor = processor->createEditorIfNeeded();
-    if (editor == nullptr)
-        return false;
-
-    editorFrame = std::make_unique<EditorFrame> (*processor, *editor, [this] (uint32_t w, uint32_t h)
+    messageLoop->settleForEditor();
+    return onMessageThread ([this]
     {
-        if (hostGui != nullptr && hostGui->request_resize != nullptr)
-            hostGui->request_resize (host, w, h);
+        auto* editor = processor->createEditorIfNeeded();
+        if (editor == nullptr)
+            return false;
+
+        editorFrame = std::make_unique<EditorFrame> (*processor, *editor, [this] (uint32_t w, uint32_t h)
+        {
+            if (hostGui != nullptr && hostGui->request_resize != nullptr)
+                hostGui->request_resize (host, w, h);
+        });
+        return true;
     });
-    return true;
 }
 
 bool PluginInstance::guiShow (bool shouldBeShown)
 {
-    if (editorFrame == nullptr)
-        return false;
-    editorFrame->setShown (shouldBeShown);
-    return true;
+    return withFrame (&plugin, [&] (EditorFrame& frame)
+    {
+        frame.setShown (shouldBeShown);
+        return true;
+    });
 }
 
 void PluginInstance::guiDestroy()
 {
-    editorFrame.reset();
+    if (editorFrame != nullptr)
+        onMessageThread ([this] { editorFrame.reset(); });
 }
 
 bool PluginInstance::guiSetParent (const clap_window_t* window)
 {
-    if (editorFrame == nullptr || window == nullptr || window->api == nullptr
-        || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0)
+    if (window == nullptr || window->api == nullptr || std::strcmp (window->api, CLAP_WINDOW_API_X11) != 0)
         return false;
-    return editorFrame->attachTo (window->x11);
+    return withFrame (&plugin, [&] (EditorFrame& frame) { return frame.attachTo (window->x11); });
 }
 
 //==============================================================================
@@ -351,38 +366,27 @@ const clap_plugin_gui_t PluginInstance::guiExtension {
     [] (const clap_plugin_t* p, const char* api, bool isFloating) { return of (p).guiCreate (api, isFloating); },
     [] (const clap_plugin_t* p) { of (p).guiDestroy(); },
     [] (const clap_plugin_t* p, double scale)
-    {
-        auto& frame = of (p).editorFrame;
-        return frame != nullptr && frame->setHostScale (scale);
-    },
+    { return withFrame (p, [&] (EditorFrame& frame) { return frame.setHostScale (scale); }); },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
-        auto& frame = of (p).editorFrame;
-        if (frame == nullptr || width == nullptr || height == nullptr)
-            return false;
-        frame->getPhysicalSize (*width, *height);
-        return true;
+        return width != nullptr && height != nullptr && withFrame (p, [&] (EditorFrame& frame)
+        {
+            frame.getPhysicalSize (*width, *height);
+            return true;
+        });
     },
-    [] (const clap_plugin_t* p)
-    {
-        auto& frame = of (p).editorFrame;
-        return frame != nullptr && frame->canResize();
-    },
+    [] (const clap_plugin_t* p) { return withFrame (p, [] (EditorFrame& frame) { return frame.canResize(); }); },
     [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
     {
-        auto& frame = of (p).editorFrame;
-        return frame != nullptr && hints != nullptr && frame->getResizeHints (*hints);
+        return hints != nullptr && withFrame (p, [&] (EditorFrame& frame) { return frame.getResizeHints (*hints); });
     },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
-        auto& frame = of (p).editorFrame;
-        return frame != nullptr && width != nullptr && height != nullptr && frame->adjustPhysicalSize (*width, *height);
+        return width != nullptr && height != nullptr
+               && withFrame (p, [&] (EditorFrame& frame) { return frame.adjustPhysicalSize (*width, *height); });
     },
     [] (const clap_plugin_t* p, uint32_t width, uint32_t height)
-    {
-        auto& frame = of (p).editorFrame;
-        return frame != nullptr && frame->setPhysicalSize (width, height);
-    },
+    { return withFrame (p, [&] (EditorFrame& frame) { return frame.setPhysicalSize (width, height); }); },
     [] (const clap_plugin_t* p, const clap_window_t* window) { return of (p).guiSetParent (window); },
     [] (const clap_plugin_t*, const clap_window_t*) { return false; },
     [] (const clap_plugin_t*, const char*) {},

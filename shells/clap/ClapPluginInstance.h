@@ -58,6 +58,19 @@ private:
     bool guiShow (bool shouldBeShown);
     bool guiSetParent (const clap_window_t*);
 
+    // Runs f as JUCE's message thread: at once when the host's thread is that thread, else under JUCE's
+    // message manager lock (the editor then lives on JUCE's own message thread).
+    template <typename Fn>
+    static auto onMessageThread (Fn&& f)
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            return f();
+        const juce::MessageManagerLock lock;
+        return f();
+    }
+    template <typename Fn>
+    static auto withFrame (const clap_plugin_t*, Fn&&);
+
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
     void reportLatencyChange();

@@ -210,12 +210,60 @@ TEST_F (ClapGui, EmbeddedX11IsTheOnlyApi)
     gui.destroy (plugin.get());
 }
 
-TEST_F (ClapGui, HostWithoutTimersGetsNoEditor)
+// A bare host (qtractor scans with one) must still learn that there is an editor; with no host timer to
+// drive JUCE, the editor runs on JUCE's own message thread and the host's calls take its lock.
+TEST_F (ClapGui, HostWithoutTimersGetsAnEditorOnJucesOwnThread)
 {
     TestHost bare ({ false, false, true });
     Plugin plugin (scope, bare);
-    EXPECT_FALSE (guiOf (plugin).is_api_supported (plugin.get(), CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (guiOf (plugin).create (plugin.get(), CLAP_WINDOW_API_X11, false));
+    const auto& gui = guiOf (plugin);
+    EXPECT_TRUE (gui.is_api_supported (plugin.get(), CLAP_WINDOW_API_X11, false));
+    openEditor (plugin, window);
+
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+    double painted = 0.0;
+    for (int wait = 0; wait < 50 && painted <= 0.9; ++wait)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        painted = window.paintedShare ((int) w, (int) h);
+    }
+    EXPECT_GT (painted, 0.9) << "JUCE's own thread did not paint the editor";
+    EXPECT_TRUE (bare.timers.empty());
+
+    uint32_t aw = w * 3 / 4, ah = h * 3 / 4;
+    ASSERT_TRUE (gui.adjust_size (plugin.get(), &aw, &ah));
+    ASSERT_TRUE (gui.set_size (plugin.get(), aw, ah));
+    ASSERT_TRUE (gui.hide (plugin.get()));
+    gui.destroy (plugin.get());
+    EXPECT_TRUE (window.children().empty());
+}
+
+// An instance on a bare host, made and dropped while another instance's editor is open (a host that
+// checks a plug-in's type this way), must leave that host's loop alone: a thread of its own would take
+// JUCE's message thread, and ending it would stop JUCE's messages for the whole process.
+TEST_F (ClapGui, ABareHostInstanceLeavesAnotherHostsLoopRunning)
+{
+    Plugin driven (scope, host);
+    const auto& gui = guiOf (driven);
+    openEditor (driven, window);
+    driven.pumpMessages (300, host);
+
+    {
+        TestHost bare ({ false, false, false });
+        Plugin checked (scope, bare);
+        EXPECT_TRUE (guiOf (checked).is_api_supported (checked.get(), CLAP_WINDOW_API_X11, false));
+    }
+
+    // A larger size is painted only while JUCE's timers still reach the host's thread.
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (gui.get_size (driven.get(), &w, &h));
+    uint32_t aw = w * 5 / 4, ah = h * 5 / 4;
+    ASSERT_TRUE (gui.adjust_size (driven.get(), &aw, &ah));
+    ASSERT_TRUE (gui.set_size (driven.get(), aw, ah));
+    driven.pumpMessages (400, host);
+    EXPECT_GT (window.paintedShare ((int) aw, (int) ah), 0.9);
+    gui.destroy (driven.get());
 }
 
 // Without fd callbacks the 20 ms timer alone must keep the editor alive and painting.
