@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks Vusk.lv2's manifest.ttl, dsp.ttl and ui.ttl with sord_validate against lv2-dev's schemas.
+"""Checks Vusk.lv2's manifest.ttl, dsp.ttl and ui.ttl with sord_validate against lv2-dev's schemas, and
+that lilv (as hosts see the bundle, beside the system's LV2 bundles) files Vusk as a compressor.
 
 Every report is printed. Reports that come from JUCE's TTL writer or from sord_validate's own limits (they
 appear the same for any JUCE 7 LV2 plug-in, several also for Debian's Calf) are listed as known and pass;
@@ -96,8 +97,22 @@ def main():
     if faults:
         print(f"FAIL: {len(faults)} report(s) not explained by JUCE or the validator")
         return 1
+    if not classed_as_compressor(bundle):
+        return 1
     print(f"PASS: {len(reports)} report(s), all known")
     return 0
+
+
+def classed_as_compressor(bundle):
+    env = dict(os.environ, LV2_PATH=os.path.dirname(os.path.abspath(bundle)) + ":/usr/lib/lv2")
+    run = subprocess.run(["lv2info", URI], capture_output=True, text=True, env=env, timeout=60)
+    found = re.search(r"^\s*Class:\s*(.*)$", run.stdout, re.MULTILINE)
+    plugin_class = found.group(1).strip() if found else None
+    print(f"lilv's class for {URI}: {plugin_class}")
+    if plugin_class != "Compressor Plugin":
+        print(f"FAIL: hosts would not file Vusk with the compressors\n{run.stdout}{run.stderr}")
+        return False
+    return True
 
 
 # The LV2 extension and schema bundles lv2-dev installs (plug-in bundles such as Calf's stay out: they
