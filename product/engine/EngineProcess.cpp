@@ -1,6 +1,7 @@
 // The per-sample frame: oversampling, the circuit model and the DC blocker.
 #include "VuskEngine.h"
 #include "EngineMath.h"
+#include "ControlLawPower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,7 @@ double Engine::circuitStep (double& left, double& right, int n)
         limiterState = flushed (limiterState * limiterRelease);
 
     const double vc = cap1 + limiterState;
-    const double f = vc > 0.0 ? restRatio * (1.0 + std::pow (vc * (1.0 / 0.958), 1.062)) : restRatio;
+    const double f = vc > 0.0 ? restRatio * (1.0 + controlLawPower (vc * (1.0 / 0.958))) : restRatio;
 
     // Gain law: s = (F + 1) y - squareCoef y^2 on the branch through 0, slope 1 past the vertex.
     const double fPlus1 = f + 1.0;

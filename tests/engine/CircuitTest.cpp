@@ -1,9 +1,12 @@
 #include "EngineTestSignals.h"
+#include "ControlLawPower.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using vusk::Engine;
@@ -178,4 +181,30 @@ TEST (Circuit, BlockGainReductionIsTheSameWithOrWithoutPerSampleOutput)
         ASSERT_EQ (*std::max_element (gr.begin(), gr.end()), without.grBlockMaxDb);
     }
     EXPECT_GT (without.grBlockMaxDb, 1.0f);
+}
+
+TEST (Circuit, ControlLawPowerIsThePowerUpToRounding)
+{
+    auto ulpsApart = [] (double a, double b)
+    {
+        std::int64_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return (std::int64_t) std::llabs (x - y);
+    };
+    // Below 2^-24 and from 2^8 on the library's pow itself answers.
+    long samples = 0, differing = 0;
+    std::int64_t worst = 0;
+    for (double z = 1e-12; z < 1e4; z *= 1.0000123)
+    {
+        const double expected = std::pow (z, 1.062), got = vusk::controlLawPower (z);
+        const auto apart = ulpsApart (expected, got);
+        if (z < std::ldexp (1.0, -24) || z >= 256.0)
+            ASSERT_EQ (apart, 0) << z;
+        worst = std::max (worst, apart);
+        differing += apart != 0;
+        ++samples;
+    }
+    EXPECT_LE (worst, 1);
+    EXPECT_LT ((double) differing / (double) samples, 0.005);
 }
