@@ -44,6 +44,16 @@ namespace
     }
 }
 
+Engine::KnobSegment Engine::segmentAt (double knob)
+{
+    if (knob != lastSegment.knob)
+    {
+        lastSegment.knob = knob;
+        shadowSegment (knob, lastSegment.j, lastSegment.fraction);
+    }
+    return lastSegment;
+}
+
 double Engine::tableMakeupDb (double knob, double levelDb)
 {
     int i = 0;
@@ -88,34 +98,30 @@ void Engine::makeupUpdate()
     const double k = std::clamp (knobCurrent, 0.0, 100.0);
     const double base = tableMakeupDb (k, smoothedLevelDb) - trimDb;
 
-    int j;
-    double fraction;
-    shadowSegment (k, j, fraction);
-    const double c0 = shadows.correctionDb[j], c1 = shadows.correctionDb[j + 1];
-    const double corr = std::clamp (c0 + fraction * (c1 - c0), -maxCorrectionDb, maxCorrectionDb);
+    const auto segment = segmentAt (k);
+    const double c0 = shadows.correctionDb[segment.j], c1 = shadows.correctionDb[segment.j + 1];
+    const double corr = std::clamp (c0 + segment.fraction * (c1 - c0), -maxCorrectionDb, maxCorrectionDb);
 
     const double newDb = base + corr;
-    if (newDb != makeupDb)
+    if (newDb != makeupDb || makeupGainStale)
     {
         makeupDb = newDb;
         makeupGain = std::pow (10.0, makeupDb / 20.0);
+        makeupGainStale = false;
     }
 }
 
-void Engine::shiftDetectorStates (double fromKnob, double toKnob)
+void Engine::shiftDetectorStates (const KnobSegment& from, const KnobSegment& to)
 {
-    auto interpolated = [] (double knob, const double* field)
+    auto interpolated = [] (const KnobSegment& at, const double* field)
     {
-        int j;
-        double fraction;
-        shadowSegment (knob, j, fraction);
-        const double a = field[j], b = field[j + 1];
-        return a + fraction * (b - a);
+        const double a = field[at.j], b = field[at.j + 1];
+        return a + at.fraction * (b - a);
     };
 
     auto shift = [&] (double& state, const double* field)
     {
-        state += interpolated (toKnob, field) - interpolated (fromKnob, field);
+        state += interpolated (to, field) - interpolated (from, field);
         if (! (state > 0.0))
             state = 0.0;
     };

@@ -144,7 +144,7 @@ void Engine::applyRestoredLevel (double levelDb, double seconds)
     modelUpdate (knobCurrent);
 }
 
-void Engine::modelUpdate (double knob)
+void Engine::modelUpdate (double knob, bool withMakeupGain)
 {
     const auto law = KnobLaw::at (knob);
     ratio = law.ratio;
@@ -160,7 +160,10 @@ void Engine::modelUpdate (double knob)
     inputGain = driveGain * trimGain;
 
     makeupDb = tableMakeupDb (knob, smoothedLevelDb) - trimDb;
-    makeupGain = std::pow (10.0, makeupDb / 20.0);
+    if (withMakeupGain)
+        makeupGain = std::pow (10.0, makeupDb / 20.0);
+    else
+        makeupGainStale = true;
     makeupDirty = true;
 }
 

@@ -77,11 +77,13 @@ void Engine::process (float* const* channels, int channelCount, int numSamples, 
 
         if (rampCounter >= 1)
         {
-            const double oldKnob = knobCurrent;
+            // The old knob's segment is the one the last step and the makeup looked up; the new one serves
+            // the shift and this sample's makeup update, which also works out the makeup gain.
+            const auto from = segmentAt (knobCurrent);
             --rampCounter;
             knobCurrent = rampCounter == 0 ? knobTarget : knobCurrent + knobStep;
-            shiftDetectorStates (oldKnob, knobCurrent);
-            modelUpdate (knobCurrent);
+            shiftDetectorStates (from, segmentAt (knobCurrent));
+            modelUpdate (knobCurrent, false);
             wantMakeup = true;
         }
 

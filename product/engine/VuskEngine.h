@@ -160,11 +160,23 @@ private:
         double halfOverSquare, quarterOverSquare, fourSquare, outputScale;
     };
 
-    void modelUpdate (double knob);
+    // Shadows j and j + 1 and the fraction between them at a knob position.
+    struct KnobSegment
+    {
+        double knob;
+        int j;
+        double fraction;
+    };
+
+    // Without the makeup gain, which the makeup update of the same sample then works out: a ramp step.
+    void modelUpdate (double knob, bool withMakeupGain = true);
     void applyTrimFromSmoothedLevel();
     void makeupUpdate();
     void correctionUpdate();
-    void shiftDetectorStates (double fromKnob, double toKnob);
+    void shiftDetectorStates (const KnobSegment& from, const KnobSegment& to);
+    // The segment at a knob; the last one is kept, since a ramp step asks for the same knob in the detector
+    // shift, the makeup update and the next step's shift.
+    KnobSegment segmentAt (double knob);
     void learnerStep (const float* const* channels, int n, int i);
     void closeLearnerWindow();
     bool smoothLevel();
@@ -174,6 +186,8 @@ private:
 
     bool prepared = false;
     CircuitTerms circuit {};
+    KnobSegment lastSegment { -1.0, 0, 0.0 };
+    bool makeupGainStale = false;
 };
 
 } // namespace vusk
