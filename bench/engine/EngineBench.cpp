@@ -1,14 +1,15 @@
 // Cost of the complete engine, the frozen reference ("before") and the product's engine ("after") timed
-// in one run: runs alternate between the two so that both see the same machine load; ns per input
-// sample and % of one core, medians of seven runs each.
+// in one run: runs alternate between the two so that both see the same machine load; ns of the thread's
+// own CPU time per input sample (time spent preempted by other work does not count) and % of one core,
+// medians of seven runs each.
 #include "VuskEngine.h"
 #include "ReferenceEngine.h"
 #include "../common/EngineRunner.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 #include <xmmintrin.h>
 #include <pmmintrin.h>
@@ -25,6 +26,13 @@ namespace
         bool silence;
     };
 
+    double threadSeconds()
+    {
+        timespec t;
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+    }
+
     template <class Engine>
     double runOnce (const Scenario& s, const bench::StereoSignal& audio)
     {
@@ -35,7 +43,7 @@ namespace
         float* channels[2] = { left.data(), right.data() };
         const size_t blocks = audio.left.size() / bench::engineBlockSize;
 
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         for (size_t block = 0; block < blocks; ++block)
         {
             const size_t pos = block * bench::engineBlockSize;
@@ -45,8 +53,7 @@ namespace
                 engine.setKnob (bench::movingKnob (block));
             engine.process (channels, s.channels, bench::engineBlockSize, nullptr);
         }
-        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        return seconds * 1e9 / (double) (blocks * bench::engineBlockSize);
+        return (threadSeconds() - start) * 1e9 / (double) (blocks * bench::engineBlockSize);
     }
 
     double median (std::vector<double> v)
