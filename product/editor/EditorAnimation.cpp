@@ -1,18 +1,516 @@
-// Face animation: the per-tick state machine and its repaint regions. (Being built.)
+// Face animation: the per-tick state machine that plays the scene along with the meters, and the
+// repaint regions it invalidates. Every element has a live value and a painted copy; only the tick moves
+// a copy, and it invalidates the element's region in the same step.
 #include "PluginEditor.h"
+#include "PluginProcessor.h"
 
-void VuskEditor::tickFace (float) {}
+#include <climits>
+#include <cmath>
 
-void VuskEditor::repaintDesign (juce::Rectangle<float>) {}
+namespace
+{
+constexpr float silentDb = -100.0f;
+constexpr size_t repaintLogCap = 256;
 
-juce::Rectangle<int> VuskEditor::getClownArea() const { return {}; }
+float levelDb (float peak)
+{
+    if (! (peak > 0.0f))
+        return silentDb;
+    return juce::jmax (silentDb, 20.0f * std::log10 (peak));
+}
+
+float eased (float value, float target, float tau, float dt)
+{
+    return value + (target - value) * (1.0f - std::exp (-dt / tau));
+}
+
+float decayed (float value, float tau, float dt)
+{
+    return value * std::exp (-dt / tau);
+}
+
+bool isEndValue (float live, float painted)
+{
+    return (live == 0.0f || live == 1.0f) && live != painted;
+}
+
+bool fellToZero (float live, float painted)
+{
+    return live == 0.0f && painted != 0.0f;
+}
+
+// A painted copy worth updating: off by more than the threshold, or its element just vanished.
+bool drifted (float live, float painted, float threshold)
+{
+    return std::abs (live - painted) > threshold || fellToZero (live, painted);
+}
+
+// An element that a hit sets and that otherwise dies away, gone once below its floor.
+float struck (bool hit, float onHit, float value, float tau, float floor, float dt)
+{
+    if (hit)
+        return onHit;
+    value = decayed (value, tau, dt);
+    return value < floor ? 0.0f : value;
+}
+
+// Sweat comes more often the harder the knob pushes; below 20 never.
+double sweatInterval (float v)
+{
+    if (v < 20.0f)
+        return 1.0e6;
+    if (v < 35.0f)
+        return 3.0;
+    return 3.0 - 2.1 * (double) (juce::jmin (v, 100.0f) - 35.0f) / 65.0;
+}
+} // namespace
+
+VuskEditor::TickPlaces VuskEditor::findTickPlaces() const
+{
+    TickPlaces p;
+    p.dial = rect ("dial");
+    p.room = rect ("room");
+    p.clown = rect ("clown");
+    p.kitArea = rect ("kitArea");
+    p.lip50 = rect ("lip50");
+    p.lip75 = rect ("lip75");
+    p.lip100 = rect ("lip100");
+    p.ripples = rect ("ripples");
+    p.micL = rect ("micL");
+    p.micR = rect ("micR");
+    p.sweat = rect ("sweat");
+    p.lampLit = rect ("lampLit");
+    p.hose = rect ("hose");
+    p.puff = rect ("puff");
+    p.dialAngle = rect ("dialAngle").getX();
+    for (int i = 0; i < 6; ++i)
+        p.blinkOK[i] = rect ("blinkOK" + juce::String ((int) stateValues[i])).getX() > 0.5f;
+    p.knob = processorRef.apvts.getRawParameterValue ("vusk");
+    return p;
+}
+
+VuskEditor::BandHit VuskEditor::stepBand (Band& band, float level, float minInterval, bool newBlock, bool active,
+                                          float dt, double clock)
+{
+    if (! newBlock || ! active)
+    {
+        band.env -= 60.0f * dt;
+        if (! active)
+            band.env = band.peak = silentDb;
+        return {};
+    }
+
+    band.peak = juce::jmax (band.peak - 2.0f * dt, level);
+    const auto previousEnv = band.env;
+    band.env = juce::jmax (band.env - 60.0f * dt, level);
+
+    // Level tests are strict: a level sitting exactly on a threshold is not a hit. The interval is
+    // compared at the interval's own precision, so a hit exactly one interval later counts.
+    const bool hit = level > -50.0f && level > previousEnv + 4.0f && level > band.peak - 12.0f
+                     && (float) (clock - band.lastHit) >= minInterval;
+    if (! hit)
+        return {};
+
+    band.lastHit = clock;
+    return { true, level >= band.peak - 1.5f, juce::jlimit (0.35f, 1.0f, 1.0f - (band.peak - level) / 12.0f),
+             level - previousEnv };
+}
+
+void VuskEditor::tickFace (float dt)
+{
+    const auto& places = tickPlaces;
+
+    // Where an aging element was drawn and will be drawn; at age 1 it is gone and covers nothing.
+    const auto agedRegion = [this] (juce::Rectangle<float> r, juce::AffineTransform (VuskEditor::*transform) (float) const,
+                                    float was, float now) {
+        const auto after = r.transformedBy ((this->*transform) (now));
+        return was < 1.0f ? r.transformedBy ((this->*transform) (was)).getUnion (after) : after;
+    };
+
+    // 1. Time.
+    clock += dt;
+    halfTick = ! halfTick;
+
+    // 2. Meter intake: the peaks are taken only when the audio side finished a block since the last tick.
+    auto& meters = processorRef;
+    const int counter = meters.blockCounter.load();
+    const bool newBlock = counter != lastBlockCount;
+    float lowDb = silentDb, midDb = silentDb, highDb = silentDb;
+    bool stalled = false;
+    if (newBlock)
+    {
+        lastBlockCount = counter;
+        ticksWithoutBlock = 0;
+        grDb = meters.grPeakDb.exchange (0.0f);
+        lowDb = levelDb (meters.bandLowPeak.exchange (0.0f));
+        midDb = levelDb (meters.bandMidPeak.exchange (0.0f));
+        highDb = levelDb (meters.bandHighPeak.exchange (0.0f));
+        if (juce::jmax (lowDb, midDb, highDb) > -60.0f)
+            lastLoud = clock;
+    }
+    else
+    {
+        // Large blocks at a slow host leave ticks without a block; hold for ten of them, then call it stopped.
+        const int n = ticksWithoutBlock;
+        ticksWithoutBlock = juce::jmin (n + 1, 1000);
+        if (n >= 10)
+        {
+            grDb = 0.0f;
+            stalled = true;
+        }
+    }
+
+    // 3. Activity and the shown gain reduction, which falls at most 40 dB/s.
+    const double sinceLoud = clock - lastLoud;
+    const bool active = ! stalled && sinceLoud <= 0.5;
+    const float grBefore = grShown;
+    if (active)
+    {
+        activeClock += dt;
+        grShown = juce::jmax (grShown - 40.0f * dt, grDb);
+    }
+    else
+    {
+        grShown -= 40.0f * dt;
+    }
+    if (grShown < 0.05f)
+        grShown = 0.0f;
+    grLamp.setLevel (1.0f - std::exp (-grShown / 6.0f), grShown);
+
+    // 4. Hits. Mid and high share the snare and cymbal arms, so only the clearer of the two counts.
+    const auto lowHit = stepBand (bandLow, lowDb, 0.09f, newBlock, active, dt, clock);
+    auto midHit = stepBand (bandMid, midDb, 0.07f, newBlock, active, dt, clock);
+    auto highHit = stepBand (bandHigh, highDb, 0.09f, newBlock, active, dt, clock);
+    if (midHit.hit && highHit.hit)
+    {
+        if (midHit.margin < highHit.margin)
+            midHit = {};
+        else
+            highHit = {};
+    }
+    lowHits += lowHit.hit ? 1 : 0;
+    midHits += midHit.hit ? 1 : 0;
+    highHits += highHit.hit ? 1 : 0;
+
+    const bool anyHit = lowHit.hit || midHit.hit || highHit.hit;
+    const float hitStrength = juce::jmax (lowHit.strength, midHit.strength, highHit.strength);
+    const bool hitAccent = lowHit.accent || midHit.accent || highHit.accent;
+    if (anyHit)
+        lastAnyHit = clock;
+    if (lowHit.hit)
+        lastLowHit = clock;
+
+    // 5. Dial.
+    const float v = places.knob != nullptr ? places.knob->load() : 0.0f;
+    const float deg = (v - 35.0f) * 2.2f + places.dialAngle;
+    if (deg != dialDegPainted || std::isnan (deg) || std::isnan (dialDegPainted))
+    {
+        dialDegPainted = deg;
+        repaintDesign (places.dial.expanded (2.0f));
+    }
+
+    // 6. Room state: a new target waits for a running crossfade to finish.
+    bool roomDirty = false;
+    roomTarget = stateFor (v, roomTarget);
+    bool crossfading = roomBlend < 1.0f;
+    if (! crossfading && roomTo != roomTarget)
+    {
+        roomFrom = roomTo;
+        roomTo = roomTarget;
+        roomBlend = 0.0f;
+        crossfading = true;
+    }
+    if (crossfading)
+    {
+        roomBlend = juce::jmin (roomBlend + 4.0f * dt, 1.0f);
+        updateMask (roomNoise, roomMaskTo, &roomMaskFrom, roomBlend);
+        updateMask (headNoise, headMaskTo, &headMaskFrom, roomBlend);
+        roomDirty = true;
+    }
+
+    // 7. Arm pose.
+    if (midHit.hit || highHit.hit)
+    {
+        poseTimer = 0.0f;
+        poseCymbal = highHit.hit;
+    }
+    else if (poseTimer < 0.17f)
+    {
+        poseTimer += dt;
+    }
+    int newPose;
+    if (poseTimer < 0.11f)
+        newPose = poseCymbal ? 3 : 0;
+    else if (poseTimer < 0.17f)
+        newPose = poseCymbal ? 4 : 2;
+    else
+        newPose = sinceLoud > 1.2 ? 5 : 1;
+    bool clownDirty = newPose != pose;
+    pose = newPose;
+
+    // 8. Kick leg: down on the hit, up again 70 ms later, down 2.5 s after the last kick.
+    if (lowHit.hit)
+    {
+        legRaise = 0.0f;
+    }
+    else
+    {
+        const double sinceKick = clock - lastLowHit;
+        const float target = active && (float) sinceKick >= 0.07f && sinceKick < 2.5 ? 1.0f : 0.0f;
+        legRaise = eased (legRaise, target, 0.12f, dt);
+        if (std::abs (target - legRaise) < 0.001f)
+            legRaise = target;
+    }
+    if ((std::abs (legRaise - legRaisePainted) > 0.01f && (halfTick || lowHit.hit))
+        || isEndValue (legRaise, legRaisePainted))
+    {
+        legRaisePainted = legRaise;
+        clownDirty = true;
+    }
+
+    // 9. Kick boom.
+    kickBoomLevel = struck (lowHit.hit, 1.0f, kickBoomLevel, 0.09f, 0.02f, dt);
+    if (drifted (kickBoomLevel, kickBoomPainted, 0.02f))
+    {
+        kickBoomPainted = kickBoomLevel;
+        clownDirty = true;
+    }
+
+    // 10. Ripples.
+    if (lowHit.hit)
+        rippleAge = 0.0f;
+    else if (rippleAge < 1.0f)
+        rippleAge = juce::jmin (rippleAge + dt / 0.6f, 1.0f);
+    if (rippleAge != rippleAgePainted && (halfTick || rippleAge == 0.0f || rippleAge == 1.0f))
+    {
+        const auto region = agedRegion (places.ripples, &VuskEditor::rippleTransform, rippleAgePainted, rippleAge);
+        rippleAgePainted = rippleAge;
+        repaintDesign (region.expanded (2.0f));
+    }
+
+    // 11. Tom.
+    tomLift = struck (midHit.hit, midHit.strength, tomLift, 0.1f, 0.05f, dt);
+    if (drifted (tomLift, tomLiftPainted, 0.05f))
+    {
+        tomLiftPainted = tomLift;
+        clownDirty = true;
+    }
+
+    // 12. Snare flash.
+    if (midHit.hit)
+        lastMidHit = clock;
+    {
+        const auto d = (float) (clock - lastMidHit);
+        flashLevel = d < 0.05f ? 1.0f : juce::jmax (0.0f, 1.0f - (d - 0.05f) / 0.08f);
+    }
+    if (std::abs (flashLevel - flashLevelPainted) > 0.05f || isEndValue (flashLevel, flashLevelPainted))
+    {
+        flashLevelPainted = flashLevel;
+        clownDirty = true;
+    }
+
+    // 13. Cymbal: rocks at 9 Hz while the swing lasts, starting on the left layer.
+    if (highHit.hit)
+    {
+        cymbalSwing = highHit.strength;
+        cymbalClock = 0.0;
+    }
+    else
+    {
+        cymbalSwing = decayed (cymbalSwing, 0.35f, dt);
+        cymbalClock += dt;
+    }
+    if (cymbalSwing < 0.2f)
+    {
+        cymbalSwing = 0.0f;
+        cymbalState = 0;
+    }
+    else
+    {
+        cymbalState = std::fmod (cymbalClock * 9.0, 1.0) < 0.5 ? 1 : 2;
+    }
+    if (cymbalState != cymbalStatePainted)
+    {
+        cymbalStatePainted = cymbalState;
+        clownDirty = true;
+    }
+
+    // 14. Squash: harder hits and more gain reduction press the castle further.
+    if (anyHit)
+    {
+        const float f = 0.3f + 0.7f * juce::jlimit (0.0f, 1.0f, grShown / 18.0f);
+        squashDrive = juce::jmax (f * hitStrength, squashDrive);
+    }
+    else
+    {
+        squashDrive = decayed (squashDrive, 0.15f, dt);
+    }
+    if (squashDrive < 0.03f)
+        squashDrive = 0.0f;
+    if ((std::abs (squashDrive - squashPainted) > 0.02f && (halfTick || anyHit))
+        || fellToZero (squashDrive, squashPainted))
+    {
+        squashPainted = squashDrive;
+        roomDirty = true;
+    }
+    if (anyHit)
+        springVel += 6.0f * hitStrength;
+
+    // 15. Microphone spring: 3 Hz, damping ratio 0.25.
+    springVel += (-355.30576f * springPos - 9.424778f * springVel) * dt;
+    springPos += springVel * dt;
+    if (std::abs (springPos) < 0.01f && std::abs (springVel) < 0.05f)
+        springPos = springVel = 0.0f;
+
+    // 16. Microphone shake lines; the microphones' region covers the spring and the shake together.
+    micShake = struck (hitAccent, 1.0f, micShake, 0.15f, 0.03f, dt);
+    if (((halfTick || anyHit)
+         && (std::abs (springPos - springPosPainted) > 0.02f || std::abs (micShake - micShakePainted) > 0.03f))
+        || fellToZero (springPos, springPosPainted) || fellToZero (micShake, micShakePainted))
+    {
+        const auto mics = [this, &places] (float spring) {
+            return places.micL.transformedBy (micTransform (0, spring))
+                .getUnion (places.micR.transformedBy (micTransform (1, spring)));
+        };
+        const auto before = mics (springPosPainted);
+        springPosPainted = springPos;
+        micShakePainted = micShake;
+        repaintDesign (before.getUnion (mics (springPosPainted)).expanded (3.0f));
+    }
+
+    // 17. Sweat.
+    bool dropStarted = false;
+    if (hitAccent && clock - lastSweat >= sweatInterval (v))
+    {
+        lastSweat = clock;
+        sweatAge = 0.0f;
+        dropStarted = true;
+    }
+    if (dropStarted || sweatAge < 1.0f)
+        sweatAge = juce::jmin (sweatAge + 2.0f * dt, 1.0f);
+    if (sweatAge != sweatAgePainted)
+    {
+        const auto region = agedRegion (places.sweat, &VuskEditor::sweatTransform, sweatAgePainted, sweatAge);
+        sweatAgePainted = sweatAge;
+        repaintDesign (region.expanded (2.0f).transformedBy (bounceTransform (squashPainted)));
+        clownDirty = true;
+    }
+
+    // 18. Wince (settled middle room only, 1.2 s apart) and blink (due on active time only).
+    const bool settled = roomBlend >= 1.0f;
+    bool nowWincing = false;
+    if (roomTo == 2 && settled)
+    {
+        if (hitAccent && clock - (winceUntil - 0.14) >= 1.2)
+            winceUntil = clock + 0.14;
+        nowWincing = winceUntil > clock;
+    }
+    bool nowBlinking = false;
+    if (active)
+    {
+        if (activeClock >= nextBlink)
+        {
+            blinkUntil = clock + 0.13;
+            nextBlink = activeClock + 2.5 + 4.0 * (double) blinkRandom.nextFloat();
+        }
+        nowBlinking = settled && roomTo >= 0 && roomTo < 6 && places.blinkOK[roomTo] && blinkUntil > clock;
+    }
+    if (nowWincing != wincing || nowBlinking != blinking)
+    {
+        wincing = nowWincing;
+        blinking = nowBlinking;
+        clownDirty = true;
+    }
+
+    // 19. Lamp glow.
+    lampGlow = grShown > 0.0f ? 1.0f - std::exp (-grShown / 6.0f) : 0.0f;
+    if (lampGlow < 0.004f)
+        lampGlow = 0.0f;
+    if (drifted (lampGlow, lampGlowPainted, 0.01f))
+    {
+        lampGlowPainted = lampGlow;
+        repaintDesign (places.lampLit.expanded (1.0f));
+    }
+
+    // 20. Hose and puff: the blower blows while the shown gain reduction is falling fast.
+    {
+        const float rate = (grBefore - grShown) / juce::jmax (dt, 0.001f);
+        const float target = active && rate > 0.0f ? juce::jlimit (0.0f, 1.0f, (rate - 25.0f) / 55.0f) : 0.0f;
+        hoseLevel = eased (hoseLevel, target, target > hoseLevel ? 0.05f : 0.3f, dt);
+        if (std::abs (target - hoseLevel) < 0.001f)
+            hoseLevel = target;
+        if (target == 0.0f && hoseLevel < 0.02f)
+            hoseLevel = 0.0f;
+    }
+    if ((std::abs (hoseLevel - hoseLevelPainted) > 0.03f && halfTick) || fellToZero (hoseLevel, hoseLevelPainted))
+    {
+        hoseLevelPainted = hoseLevel;
+        repaintDesign (places.hose.getUnion (places.puff).expanded (1.0f));
+    }
+
+    // 21. The two shared regions: the whole room, else the drummer with the kit.
+    if (roomDirty)
+    {
+        repaintDesign (places.room);
+    }
+    else if (clownDirty)
+    {
+        auto u = places.clown.getUnion (places.kitArea);
+        if (roomTo > 2 || roomFrom > 2)
+            u = u.getUnion (places.lip50).getUnion (places.lip75).getUnion (places.lip100);
+        repaintDesign (u.getUnion (u.transformedBy (bounceTransform (squashPainted))).expanded (2.0f));
+    }
+}
+
+void VuskEditor::repaintDesign (juce::Rectangle<float> designRect)
+{
+    if (! (designRect.getWidth() > 0.0f && designRect.getHeight() > 0.0f))
+        return;
+
+    // A diagnostic count that lives as long as the editor: it stops at its largest value rather than wrap.
+    if (repaintCount < INT_MAX)
+        ++repaintCount;
+
+    const auto area = designRect.transformedBy (designToScreen())
+                          .getSmallestIntegerContainer()
+                          .expanded (2)
+                          .getIntersection (getDesignArea());
+    if (repaintLog.size() < repaintLogCap)
+        repaintLog.push_back (area);
+    repaint (area);
+}
+
+juce::Rectangle<int> VuskEditor::getClownArea() const
+{
+    return tickPlaces.clown.getUnion (tickPlaces.kitArea)
+        .transformedBy (designToScreen())
+        .getSmallestIntegerContainer()
+        .getIntersection (getDesignArea());
+}
 
 void VuskEditor::stressForTool()
 {
     animTimer.stopTimer();
-}
+    if (! hasFace())
+        return;
 
-VuskEditor::BandHit VuskEditor::stepBand (Band&, float, float, bool, bool, float, double)
-{
-    return {};
+    roomBlend = 0.5f;
+    roomTo = 4;
+    roomFrom = 3;
+    updateMask (roomNoise, roomMaskTo, &roomMaskFrom, 0.5f);
+    updateMask (headNoise, headMaskTo, &headMaskFrom, 0.5f);
+    pose = 0;
+    legRaisePainted = 0.5f;
+    cymbalStatePainted = 1;
+    blinking = true;
+    kickBoomPainted = 1.0f;
+    rippleAgePainted = 0.3f;
+    tomLiftPainted = 1.0f;
+    flashLevelPainted = 1.0f;
+    squashPainted = 1.0f;
+    springPosPainted = 1.0f;
+    micShakePainted = 1.0f;
+    sweatAgePainted = 0.3f;
+    lampGlowPainted = 1.0f;
+    hoseLevelPainted = 1.0f;
 }

@@ -165,6 +165,8 @@ private:
 
     void tickFace (float dt);
     void repaintDesign (juce::Rectangle<float> designRect);
+    struct TickPlaces;
+    TickPlaces findTickPlaces() const;
 
     void drawLayer (juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect, juce::AffineTransform t,
                     float opacity) const;
@@ -232,6 +234,16 @@ private:
     double lastTickMs = 0.0;
     int repaintCount = 0;
     std::vector<juce::Rectangle<int>> repaintLog;
+    // What the tick reads from the manifest and the parameter state, found once so that ticks build no strings.
+    struct TickPlaces
+    {
+        juce::Rectangle<float> dial, room, clown, kitArea, lip50, lip75, lip100, ripples, micL, micR, sweat, lampLit,
+            hose, puff;
+        float dialAngle = 0.0f;
+        bool blinkOK[6] {};
+        std::atomic<float>* knob = nullptr;
+    };
+    TickPlaces tickPlaces = findTickPlaces();
     std::map<juce::String, juce::Image> warmCache;
     int warmLevel = 0;
     juce::ThreadPool artPool { 1 };

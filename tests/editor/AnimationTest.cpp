@@ -1,2 +1,646 @@
-// Filled in as the editor grows.
+// Face animation driven as the audio side drives it: a driver publishes the processor's meters for a
+// block and steps the editor through its inspection interface. The editor runs on the shipped art.
+#include "EditorProbe.h"
+#include "PluginProcessor.h"
+#include "SceneArt.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr float frame = 1.0f / 60.0f;
+// A step whose multiples used here are exact in binary, for threshold cases that must land exactly.
+constexpr float exactStep = 1.0f / 64.0f;
+constexpr float silent = -100.0f;
+
+// The linear peak that the editor reads as exactly db decibels.
+float peakAt (float db)
+{
+    if (db <= silent)
+        return 0.0f;
+    auto p = std::pow (10.0f, db / 20.0f);
+    for (int i = 0; i < 64 && 20.0f * std::log10 (p) != db; ++i)
+        p = std::nextafter (p, 20.0f * std::log10 (p) < db ? INFINITY : 0.0f);
+    return p;
+}
+
+enum class BandId { low, mid, high };
+
+struct Levels
+{
+    float low = silent, mid = silent, high = silent, gr = 0.0f;
+};
+
+class Scene
+{
+public:
+    Scene()
+    {
+        // At the design size the design area sits at the origin with a UI scale of 1.
+        editor.setSize (560, 420);
+    }
+
+    // One block as the audio thread publishes it: the peaks, then the counter.
+    void block (Levels l)
+    {
+        processor.grPeakDb.store (l.gr);
+        processor.bandLowPeak.store (peakAt (l.low));
+        processor.bandMidPeak.store (peakAt (l.mid));
+        processor.bandHighPeak.store (peakAt (l.high));
+        processor.blockCounter.fetch_add (1);
+    }
+
+    void tick (float dt = frame) { editor.stepForTool (dt); }
+
+    void step (Levels l, float dt = frame)
+    {
+        block (l);
+        tick (dt);
+    }
+
+    void setKnob (float value)
+    {
+        auto* parameter = processor.apvts.getParameter ("vusk");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    VuskEditor::Band& band (BandId id)
+    {
+        return id == BandId::low ? probe.bandLow() : id == BandId::mid ? probe.bandMid() : probe.bandHigh();
+    }
+
+    int hits (BandId id)
+    {
+        return id == BandId::low ? probe.lowHits() : id == BandId::mid ? probe.midHits() : probe.highHits();
+    }
+
+    static Levels only (BandId id, float db)
+    {
+        Levels l;
+        (id == BandId::low ? l.low : id == BandId::mid ? l.mid : l.high) = db;
+        return l;
+    }
+
+    // Ticks with a block each: an accented low hit every hitEvery seconds, loud but hitless blocks between.
+    void accentedLowHits (double seconds, double hitEvery, const std::function<void()>& afterTick = {})
+    {
+        const int ticks = (int) std::lround (seconds * 60.0);
+        const int every = (int) std::lround (hitEvery * 60.0);
+        for (int i = 0; i < ticks; ++i)
+        {
+            step (i % every == 0 ? Levels { -10.0f } : Levels { -55.0f });
+            if (afterTick)
+                afterTick();
+        }
+    }
+
+    VuskProcessor processor;
+    VuskEditor editor { processor };
+    VuskEditorProbe probe { editor };
+};
+
+const BandId allBands[] = { BandId::low, BandId::mid, BandId::high };
+} // namespace
+
+TEST (FaceAnimation, QuietTicksHoldTheLastBlockForTenTicksThenStop)
+{
+    Scene s;
+    ASSERT_TRUE (s.editor.hasFace());
+
+    // Large blocks arrive on every third tick only: the input stays active and the gain reduction is held.
+    for (int i = 0; i < 30; ++i)
+    {
+        if (i % 3 == 0)
+            s.block ({ -20.0f, silent, silent, 6.0f });
+        const auto before = s.probe.activeClock();
+        s.tick();
+        ASSERT_GT (s.probe.activeClock(), before) << "tick " << i;
+        ASSERT_EQ (s.probe.grDb(), 6.0f) << "tick " << i;
+    }
+
+    s.step ({ -20.0f, silent, silent, 6.0f });
+    // A raise without a counted block is not the editor's to take until the counter moves.
+    s.processor.grPeakDb.store (9.0f);
+    for (int quiet = 1; quiet <= 14; ++quiet)
+    {
+        SCOPED_TRACE (quiet);
+        const auto before = s.probe.activeClock();
+        s.tick();
+        const bool stopped = quiet >= 11;
+        EXPECT_EQ (s.probe.grDb(), stopped ? 0.0f : 6.0f);
+        EXPECT_EQ (s.probe.activeClock() > before, ! stopped);
+        EXPECT_LT (s.probe.clock() - s.probe.lastLoud(), 0.5); // still recent: only the stall stops it
+    }
+    EXPECT_EQ (s.processor.grPeakDb.load(), 9.0f);
+    EXPECT_EQ (s.probe.ticksWithoutBlock(), 14);
+}
+
+TEST (FaceAnimation, HitThresholdsAreStrict)
+{
+    struct Case
+    {
+        const char* what;
+        float env, peakBefore, level;
+        bool hit;
+    };
+    // With steps of 1/64 s the peak falls by exactly 1/32 dB per tick.
+    const Case cases[] = {
+        { "exactly 4 dB over the envelope", -24.0f, silent, -20.0f, false },
+        { "just over 4 dB", -24.0625f, silent, -20.0f, true },
+        { "exactly -50 dB", silent, silent, -50.0f, false },
+        { "just over -50 dB", silent, silent, -49.9f, true },
+        { "exactly 12 dB under the falling peak", silent, -7.96875f, -20.0f, false },
+        { "just inside 12 dB", silent, -8.03125f, -20.0f, true },
+    };
+    for (auto id : allBands)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.what << ", band " << (int) id);
+            Scene s;
+            s.band (id) = { c.env, c.peakBefore, -100.0 };
+            s.step (Scene::only (id, c.level), exactStep);
+            EXPECT_EQ (s.hits (id), c.hit ? 1 : 0);
+            EXPECT_EQ (s.band (id).lastHit, c.hit ? s.probe.clock() : -100.0);
+        }
+}
+
+TEST (FaceAnimation, HitExactlyOneIntervalLaterIsAccepted)
+{
+    struct Case
+    {
+        BandId id;
+        float interval;
+    };
+    for (const auto& c : { Case { BandId::low, 0.09f }, Case { BandId::mid, 0.07f }, Case { BandId::high, 0.09f } })
+        for (const float gap : { c.interval, c.interval - 0.001f })
+        {
+            SCOPED_TRACE (testing::Message() << "band " << (int) c.id << " gap " << gap);
+            Scene s;
+            s.step (Scene::only (c.id, -20.0f), exactStep);
+            ASSERT_EQ (s.hits (c.id), 1);
+            s.step (Scene::only (c.id, -10.0f), gap);
+            EXPECT_EQ (s.hits (c.id), gap == c.interval ? 2 : 1);
+        }
+}
+
+TEST (FaceAnimation, MidAndHighTogetherKeepTheClearerHit)
+{
+    {
+        SCOPED_TRACE ("equal margins: the mid hit survives");
+        Scene s;
+        s.step ({ silent, -20.0f, -20.0f });
+        EXPECT_EQ (s.probe.midHits(), 1);
+        EXPECT_EQ (s.probe.highHits(), 0);
+        EXPECT_EQ (s.probe.pose(), 0);
+        EXPECT_EQ (s.probe.tomLift(), 1.0f);
+        EXPECT_EQ (s.probe.flashLevel(), 1.0f);
+        EXPECT_EQ (s.probe.cymbalState(), 0);
+        // The losing band still took its hit time: it cannot hit again for 0.09 s.
+        EXPECT_EQ (s.probe.bandHigh().lastHit, s.probe.clock());
+        s.step ({ silent, silent, -10.0f });
+        s.step ({ silent, silent, 0.0f });
+        EXPECT_EQ (s.probe.highHits(), 0);
+        for (int i = 0; i < 4; ++i)
+            s.step ({ silent, silent, 10.0f + 5.0f * (float) i });
+        EXPECT_EQ (s.probe.highHits(), 1);
+    }
+    {
+        SCOPED_TRACE ("the high band clearer: the cymbal is played");
+        Scene s;
+        s.probe.bandMid().env = -30.0f;
+        s.step ({ silent, -20.0f, -20.0f });
+        EXPECT_EQ (s.probe.midHits(), 0);
+        EXPECT_EQ (s.probe.highHits(), 1);
+        EXPECT_EQ (s.probe.pose(), 3);
+        EXPECT_EQ (s.probe.cymbalState(), 1);
+        EXPECT_EQ (s.probe.tomLift(), 0.0f);
+        EXPECT_EQ (s.probe.bandMid().lastHit, s.probe.clock());
+    }
+}
+
+TEST (FaceAnimation, HitStrengthsAndAccents)
+{
+    // Any band state and level: a hit is at least 0.35 strong, an accented one at least 0.875.
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> db (-110.0f, 20.0f);
+    int hits = 0, accents = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        VuskEditor::Band band { db (random), db (random), -100.0 };
+        const auto r = VuskEditor::stepBand (band, db (random), 0.09f, true, true, frame, 1.0);
+        if (! r.hit)
+        {
+            ASSERT_FALSE (r.accent);
+            ASSERT_EQ (r.strength, 0.0f);
+            ASSERT_EQ (r.margin, -100.0f);
+            continue;
+        }
+        ++hits;
+        ASSERT_GE (r.strength, 0.35f);
+        ASSERT_LE (r.strength, 1.0f);
+        if (r.accent)
+        {
+            ++accents;
+            ASSERT_GE (r.strength, 0.875f);
+        }
+    }
+    EXPECT_GT (hits, 1000);
+    EXPECT_GT (accents, 100);
+
+    // Through the scene: the tom lifts by the mid hit's strength; only an accent shakes the microphones.
+    struct Case
+    {
+        float level, tom;
+        bool accent;
+    };
+    for (const auto& c : { Case { -9.5f, 0.875f, true }, Case { -9.6f, 1.0f - 1.6f / 12.0f, false },
+                           Case { -19.9f, 0.35f, false } })
+    {
+        SCOPED_TRACE (c.level);
+        Scene s;
+        s.probe.bandMid().peak = -7.96875f; // -8 after this tick's fall
+        s.step ({ silent, c.level }, exactStep);
+        ASSERT_EQ (s.probe.midHits(), 1);
+        EXPECT_FLOAT_EQ (s.probe.tomLift(), c.tom);
+        EXPECT_EQ (s.probe.micShake(), c.accent ? 1.0f : 0.0f);
+    }
+}
+
+TEST (FaceAnimation, ElementsFollowTheirHits)
+{
+    Scene s;
+    s.step ({ -10.0f });
+    EXPECT_EQ (s.probe.legRaise(), 0.0f);
+    EXPECT_EQ (s.probe.kickBoomPainted(), 1.0f);
+    EXPECT_EQ (s.probe.rippleAgePainted(), 0.0f);
+    EXPECT_GT (s.probe.squashPainted(), 0.0f);
+    EXPECT_GT (s.probe.springVel(), 0.0f);
+    EXPECT_EQ (s.probe.pose(), 1); // a kick alone leaves the arms up
+    // The leg rises again from 70 ms on.
+    for (int i = 0; i < 4; ++i)
+        s.step ({ -55.0f });
+    EXPECT_EQ (s.probe.legRaise(), 0.0f);
+    s.step ({ -55.0f });
+    EXPECT_GT (s.probe.legRaise(), 0.0f);
+
+    // A snare stroke: hit pose for 0.11 s, the middle pose until 0.17 s, then arms up.
+    s.step ({ -55.0f, -10.0f });
+    std::vector<int> poses { s.probe.pose() };
+    for (int i = 0; i < 12; ++i)
+    {
+        s.step ({ -55.0f });
+        poses.push_back (s.probe.pose());
+    }
+    EXPECT_EQ (poses, (std::vector<int> { 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 1, 1 }));
+
+    // A cymbal stroke rocks the cymbal at 9 Hz, left first, until the swing dies away.
+    s.step ({ -55.0f, silent, -10.0f });
+    std::vector<int> states { s.probe.cymbalStatePainted() };
+    for (int i = 0; i < 60; ++i)
+    {
+        s.step ({ -55.0f });
+        if (states.back() != s.probe.cymbalStatePainted())
+            states.push_back (s.probe.cymbalStatePainted());
+    }
+    EXPECT_EQ (states.front(), 1);
+    EXPECT_EQ (states.back(), 0);
+    EXPECT_GE (states.size(), 5u);
+}
+
+TEST (FaceAnimation, CrossfadesQueueAcrossSeveralStates)
+{
+    Scene s;
+    ASSERT_EQ (s.probe.roomTo(), 2);
+    std::vector<std::pair<int, int>> fades;
+    const auto tickAndRecord = [&] {
+        s.tick();
+        if (s.probe.roomBlend() == 4.0f * frame)
+            fades.emplace_back (s.probe.roomFrom(), s.probe.roomTo());
+    };
+
+    s.setKnob (50.0f);
+    tickAndRecord();
+    for (int i = 0; i < 3; ++i)
+        tickAndRecord();
+    s.setKnob (75.0f);
+    tickAndRecord();
+    s.setKnob (100.0f);
+    tickAndRecord();
+    EXPECT_EQ (s.probe.roomTarget(), 5);
+    EXPECT_EQ (s.probe.roomTo(), 3);
+
+    // The first crossfade runs to its end before the next starts, straight to the state wanted now.
+    while (s.probe.roomBlend() < 1.0f)
+        tickAndRecord();
+    EXPECT_EQ (s.probe.roomTo(), 3);
+    tickAndRecord();
+    EXPECT_EQ (s.probe.roomTo(), 5);
+    s.setKnob (35.0f);
+    for (int i = 0; i < 60; ++i)
+        tickAndRecord();
+    EXPECT_EQ (fades, (std::vector<std::pair<int, int>> { { 2, 3 }, { 3, 5 }, { 5, 2 } }));
+    EXPECT_EQ (s.probe.roomBlend(), 1.0f);
+    // A settled scene has the new state's masks fully open.
+    EXPECT_EQ (s.probe.roomMaskTo().getPixelAt (3, 3).getAlpha(), 255);
+}
+
+TEST (FaceAnimation, SweatComesMoreOftenTheHarderTheKnob)
+{
+    struct Case
+    {
+        float knob;
+        double hitEvery, minGap, maxGap;
+        bool sweats;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.25, 0, 0, false },
+        { 19.9f, 0.25, 0, 0, false },
+        { 20.0f, 0.5, 3.0, 3.5, true },
+        { 35.0f, 0.5, 3.0, 3.5, true },
+        { 100.0f, 0.25, 0.9, 1.0 + 1e-6, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.knob);
+        Scene s;
+        s.setKnob (c.knob);
+        std::vector<double> drops;
+        s.accentedLowHits (10.0, c.hitEvery, [&] {
+            if (s.probe.lastSweat() > -100.0 && (drops.empty() || drops.back() != s.probe.lastSweat()))
+                drops.push_back (s.probe.lastSweat());
+        });
+        if (! c.sweats)
+        {
+            EXPECT_TRUE (drops.empty());
+            EXPECT_EQ (s.probe.sweatAgePainted(), 1.0f);
+            continue;
+        }
+        ASSERT_GE (drops.size(), 3u);
+        for (size_t i = 1; i < drops.size(); ++i)
+        {
+            EXPECT_GE (drops[i] - drops[i - 1], c.minGap);
+            EXPECT_LE (drops[i] - drops[i - 1], c.maxGap);
+        }
+    }
+}
+
+TEST (FaceAnimation, WinceOnlyInTheSettledMiddleRoomAndAtMostEveryOnePointTwoSeconds)
+{
+    constexpr float dt = 0.01f;
+    // Loud blocks without a hit for the given number of ticks.
+    const auto wait = [] (Scene& s, int ticks) {
+        for (int i = 0; i < ticks; ++i)
+            s.step ({ -55.0f }, dt);
+    };
+
+    {
+        Scene s;
+        wait (s, 10);
+        s.step ({ -10.0f }, dt); // accented kick at t0
+        EXPECT_TRUE (s.probe.wincing());
+        wait (s, 13);
+        EXPECT_TRUE (s.probe.wincing()); // t0 + 0.13
+        wait (s, 2);
+        EXPECT_FALSE (s.probe.wincing()); // t0 + 0.15
+        wait (s, 103);
+        s.step ({ -10.0f }, dt); // t0 + 1.19
+        EXPECT_EQ (s.probe.lowHits(), 2);
+        EXPECT_FALSE (s.probe.wincing());
+        wait (s, 1);
+        s.step ({ -55.0f, -10.0f }, dt); // t0 + 1.21, on the snare: the kick band is still closed
+        EXPECT_EQ (s.probe.midHits(), 1);
+        EXPECT_TRUE (s.probe.wincing());
+    }
+    {
+        SCOPED_TRACE ("other rooms and crossfades");
+        Scene s;
+        s.setKnob (50.0f);
+        for (int i = 0; i < 500; ++i)
+        {
+            s.step ({ i % 50 == 0 ? -10.0f : -55.0f }, dt);
+            ASSERT_FALSE (s.probe.wincing()) << i;
+        }
+        EXPECT_GE (s.probe.lowHits(), 10);
+        s.setKnob (35.0f);
+        s.step ({ -55.0f }, dt);
+        s.step ({ -10.0f }, dt);
+        ASSERT_LT (s.probe.roomBlend(), 1.0f);
+        ASSERT_EQ (s.probe.roomTo(), 2);
+        EXPECT_FALSE (s.probe.wincing());
+        wait (s, 30);
+        s.step ({ -10.0f }, dt);
+        EXPECT_TRUE (s.probe.wincing());
+    }
+}
+
+TEST (FaceAnimation, BlinksOnlyInTheMiddleRoomAndOnlyWithInput)
+{
+    const auto blinksOver = [] (Scene& s, const std::function<void()>& feed) {
+        int blinks = 0;
+        bool was = false;
+        for (int i = 0; i < 20 * 60; ++i)
+        {
+            feed();
+            s.tick();
+            blinks += s.probe.blinking() && ! was ? 1 : 0;
+            was = s.probe.blinking();
+        }
+        return blinks;
+    };
+
+    {
+        Scene s;
+        std::vector<double> due;
+        int blinks = 0;
+        bool was = false;
+        for (int i = 0; i < 20 * 60; ++i)
+        {
+            const auto before = s.probe.nextBlink();
+            s.step ({ -30.0f });
+            if (s.probe.nextBlink() != before)
+                due.push_back (s.probe.nextBlink() - s.probe.activeClock());
+            blinks += s.probe.blinking() && ! was ? 1 : 0;
+            was = s.probe.blinking();
+        }
+        EXPECT_EQ (blinks, (int) due.size());
+        ASSERT_GE (due.size(), 3u);
+        // The blink timing comes from the generator seeded with "Vusk".
+        juce::Random expected (0x5675736b);
+        for (const auto d : due)
+            EXPECT_NEAR (d, 2.5 + 4.0 * expected.nextFloat(), 1e-9);
+    }
+    for (const float knob : { 0.0f, 20.0f, 50.0f, 75.0f, 100.0f })
+    {
+        SCOPED_TRACE (knob);
+        Scene s;
+        s.setKnob (knob);
+        EXPECT_EQ (blinksOver (s, [&] { s.block ({ -30.0f }); }), 0);
+    }
+    {
+        SCOPED_TRACE ("silent blocks, then no blocks");
+        Scene s;
+        EXPECT_EQ (blinksOver (s, [&] { s.block ({}); }), 0);
+        EXPECT_EQ (blinksOver (s, [] {}), 0);
+        EXPECT_EQ (s.probe.activeClock(), 0.0);
+    }
+}
+
+TEST (FaceAnimation, ShownGainReductionBelowFiveHundredthsIsNone)
+{
+    for (const auto& [gr, shown] : { std::pair { 0.05f, 0.05f }, std::pair { 0.049f, 0.0f } })
+    {
+        Scene s;
+        s.step ({ -30.0f, silent, silent, gr });
+        EXPECT_EQ (s.probe.grShown(), shown) << gr;
+        EXPECT_EQ (s.probe.lampGlow() > 0.0f, shown > 0.0f);
+    }
+}
+
+TEST (FaceAnimation, HoseBlowsAtMostAboutAQuarterBecauseTheShownReductionFallsAtFortyDbPerSecond)
+{
+    // 30 dB of gain reduction that vanishes at once while the input stays loud: the shown value falls at
+    // its fastest, 40 dB/s, which puts the hose's target at (40 - 25) / 55 = 0.2727.
+    Scene s;
+    for (int i = 0; i < 60; ++i)
+        s.step ({ -30.0f, silent, silent, 30.0f });
+    float highest = 0.0f, highestPainted = 0.0f;
+    for (int i = 0; i < 120; ++i)
+    {
+        s.step ({ -30.0f });
+        highest = std::max (highest, s.probe.hoseLevel());
+        highestPainted = std::max (highestPainted, s.probe.hoseLevelPainted());
+    }
+    EXPECT_NEAR (highest, 15.0f / 55.0f, 0.002f);
+    EXPECT_LE (highestPainted, highest);
+    EXPECT_GT (highestPainted, 0.24f);
+    EXPECT_EQ (s.probe.hoseLevel(), 0.0f);
+    EXPECT_EQ (s.probe.hoseLevelPainted(), 0.0f);
+}
+
+TEST (FaceRepaint, TurningOnlyTheKnobRepaintsTheDial)
+{
+    Scene s;
+    ASSERT_EQ (s.editor.getDesignArea(), juce::Rectangle<int> (0, 0, 560, 420));
+    for (int i = 0; i < 30; ++i)
+        s.tick();
+    EXPECT_EQ (s.probe.repaintCount(), 0); // nothing moves in a fresh, silent scene
+
+    s.setKnob (36.0f);
+    s.tick();
+    // "dial" [13, 329, 46, 46] grown by 2 design pixels, then by 2 screen pixels.
+    EXPECT_EQ (s.probe.repaintLog(), (std::vector<juce::Rectangle<int>> { { 9, 325, 54, 54 } }));
+    EXPECT_EQ (s.probe.repaintCount(), 1);
+    EXPECT_EQ (s.probe.dialDegPainted(), s.editor.dialDegrees());
+    s.tick();
+    EXPECT_EQ (s.probe.repaintCount(), 1);
+}
+
+TEST (FaceRepaint, ALowHitRepaintsTheRoom)
+{
+    Scene s;
+    s.step ({ -10.0f });
+    ASSERT_EQ (s.probe.lowHits(), 1);
+    EXPECT_EQ (s.probe.repaintLog().back(), juce::Rectangle<int> (0, 0, 560, 420));
+}
+
+TEST (FaceRepaint, LogKeepsTheFirst256WhileTheCountGoesOnAndSaturates)
+{
+    Scene s;
+    s.probe.repaintDesign ({ 10.0f, 10.0f, 0.0f, 5.0f });
+    s.probe.repaintDesign ({ 10.0f, 10.0f, 5.0f, NAN });
+    EXPECT_EQ (s.probe.repaintCount(), 0);
+
+    for (int i = 0; i < 300; ++i)
+        s.probe.repaintDesign ({ (float) i, 0.0f, 1.0f, 1.0f });
+    EXPECT_EQ (s.probe.repaintCount(), 300);
+    ASSERT_EQ (s.probe.repaintLog().size(), 256u);
+    EXPECT_EQ (s.probe.repaintLog().back(), juce::Rectangle<int> (253, 0, 5, 3));
+    // Clipped to the design area.
+    EXPECT_EQ (s.probe.repaintLog().front(), juce::Rectangle<int> (0, 0, 3, 3));
+
+    // The count stops at its largest value instead of wrapping.
+    s.probe.repaintCount() = INT_MAX - 1;
+    for (int i = 0; i < 3; ++i)
+        s.probe.repaintDesign ({ 1.0f, 1.0f, 1.0f, 1.0f });
+    EXPECT_EQ (s.probe.repaintCount(), INT_MAX);
+}
+
+TEST (FaceRepaint, RepaintsStopOnceTheSceneSettlesInSilence)
+{
+    struct Case
+    {
+        const char* what;
+        bool blocksKeepComing;
+    };
+    for (const auto& c : { Case { "silent blocks", true }, Case { "no audio", false } })
+    {
+        SCOPED_TRACE (c.what);
+        Scene s;
+        // Three seconds of a drum pattern with gain reduction at the hardest knob.
+        s.setKnob (100.0f);
+        for (int i = 0; i < 180; ++i)
+            s.step ({ i % 30 == 0 ? -6.0f : -40.0f, i % 30 == 15 ? -8.0f : -45.0f, i % 10 == 5 ? -12.0f : -50.0f,
+                      i % 30 < 3 ? 14.0f : 4.0f });
+        ASSERT_GT (s.probe.repaintCount(), 100);
+
+        int lastChange = 0;
+        int previous = s.probe.repaintCount();
+        for (int i = 1; i <= 15 * 60; ++i)
+        {
+            if (c.blocksKeepComing)
+                s.block ({});
+            s.tick();
+            if (s.probe.repaintCount() != previous)
+                lastChange = i;
+            previous = s.probe.repaintCount();
+        }
+        // The leg sinks 2.5 s after the last kick; after that nothing moves.
+        EXPECT_LT (lastChange, 4 * 60);
+        EXPECT_EQ (s.probe.pose(), 5);
+    }
+}
+
+TEST (FaceRepaint, ClownAreaIsTheDrummerWithTheKit)
+{
+    Scene s;
+    // "clown" [209, 91, 159, 186] with "kitArea" [246, 185, 80, 94], which reaches 2 pixels lower.
+    EXPECT_EQ (s.editor.getClownArea(), juce::Rectangle<int> (209, 91, 159, 188));
+}
+
+TEST (FaceStress, SetsTheCostliestPaintedStateWithoutRepaintingInFaceModeOnly)
+{
+    {
+        Scene s;
+        s.editor.stressForTool();
+        EXPECT_FALSE (s.probe.animTimer().isTimerRunning());
+        EXPECT_EQ (s.probe.roomBlend(), 0.5f);
+        EXPECT_EQ (s.probe.roomTo(), 4);
+        EXPECT_EQ (s.probe.roomFrom(), 3);
+        EXPECT_TRUE (s.probe.blinking());
+        EXPECT_EQ (s.probe.hoseLevelPainted(), 1.0f);
+        EXPECT_EQ (s.probe.sweatAgePainted(), 0.3f);
+        EXPECT_EQ (s.probe.hoseLevel(), 0.0f); // live values untouched
+        EXPECT_EQ (s.probe.repaintCount(), 0);
+        const auto mid = s.probe.roomMaskTo().getPixelAt (10, 10).getAlpha()
+                         + s.probe.roomMaskFrom().getPixelAt (10, 10).getAlpha();
+        EXPECT_EQ (mid, 255);
+    }
+    {
+        SceneArt art ({ 1 }, { "dial" });
+        VuskProcessor processor;
+        VuskEditor editor (processor, art.source());
+        VuskEditorProbe probe (editor);
+        ASSERT_FALSE (editor.hasFace());
+        editor.stressForTool();
+        EXPECT_FALSE (probe.animTimer().isTimerRunning());
+        EXPECT_EQ (probe.roomBlend(), 1.0f);
+        EXPECT_FALSE (probe.blinking());
+        EXPECT_EQ (probe.hoseLevelPainted(), 0.0f);
+    }
+}
