@@ -1,5 +1,7 @@
-// The product editor on the toolkit: created by the processor, a vector knob on "vusk", the texts
-// screen readers get, and the panel art at the density the UI scale needs when the bundle is built in.
+// The product editor as the processor creates it, on the shipped art: face mode with the dial on
+// "vusk", the texts screen readers get, the About panel, and the panel art at the density the UI
+// scale needs.
+#include "EditorProbe.h"
 #include "Snapshot.h"
 
 #include "PluginEditor.h"
@@ -8,7 +10,6 @@
 #include "zq/AboutPanel.h"
 #include "zq/ArtImage.h"
 #include "zq/ArtStore.h"
-#include "zq/Colours.h"
 
 #include <gtest/gtest.h>
 
@@ -27,42 +28,36 @@ std::unique_ptr<VuskEditor> openEditor (VuskProcessor& processor)
 }
 } // namespace
 
-TEST (VuskEditor, OpensOnTheToolkitWithAVectorKnob)
+TEST (VuskEditor, OpensInFaceModeOnTheShippedArt)
 {
     VuskProcessor processor;
     auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
+    if (editor->getSkin().panel == nullptr)
+        GTEST_SKIP() << "this build has no art bundle";
 
-    auto& knob = editor->getKnob();
-    EXPECT_FALSE (knob.artMode());
-    EXPECT_TRUE (knob.isVisible());
-    EXPECT_EQ (knob.getParentComponent(), editor.get());
+    // The shipped bundle holds the whole scene: the dial over the blower, no knob, 60 Hz.
+    EXPECT_TRUE (editor->hasFace());
     EXPECT_TRUE (editor->isResizable());
+    auto& dial = editor->getDial();
+    EXPECT_TRUE (dial.isVisible());
+    EXPECT_EQ (dial.getParentComponent(), editor.get());
+    EXPECT_EQ (editor->getKnob().getParentComponent(), nullptr);
+    EXPECT_TRUE (editor->getLamp().sceneDrawn);
+    VuskEditorProbe probe (*editor);
+    EXPECT_EQ (probe.animTimer().getTimerInterval(), 1000 / 60);
 
-    editor->setSize (560, 420);
-    EXPECT_EQ (knob.getBounds(), Rect (155, 92, 250, 250));
     editor->setSize (840, 630);
-    EXPECT_EQ (knob.getBounds(), Rect (232, 138, 375, 375)) << "232.5 rounds to even";
-    editor->setSize (1000, 600);
-    EXPECT_EQ (knob.getBounds(), Rect (321, 131, 357, 357));
+    EXPECT_EQ (dial.getBounds(), Rect (10, 484, 87, 87));
 
-    // Bound to "vusk", double-click back to its default.
-    knob.slider.setValue (80.0, juce::sendNotificationSync);
+    // Bound to "vusk", double-click back to its default; the hidden knob follows too.
+    dial.setValue (80.0, juce::sendNotificationSync);
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("vusk")->load(), 80.0f, 1e-4f);
-    EXPECT_TRUE (knob.slider.isDoubleClickReturnEnabled());
-    EXPECT_DOUBLE_EQ (knob.slider.getDoubleClickReturnValue(), 35.0);
-    EXPECT_DOUBLE_EQ (knob.slider.getMinimum(), 0.0);
-    EXPECT_DOUBLE_EQ (knob.slider.getMaximum(), 100.0);
-
-    // The text box was made before the knob joined the editor; it still takes the toolkit's colours.
-    juce::Label* textBox = nullptr;
-    for (auto* child : knob.slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            textBox = label;
-    ASSERT_NE (textBox, nullptr);
-    EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId), juce::Colours::transparentBlack);
-    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), zq::colours::text);
-    EXPECT_FLOAT_EQ (textBox->getFont().getHeight(), 14.0f);
+    EXPECT_NEAR (editor->getKnob().slider.getValue(), 80.0, 1e-4);
+    EXPECT_TRUE (dial.isDoubleClickReturnEnabled());
+    EXPECT_DOUBLE_EQ (dial.getDoubleClickReturnValue(), 35.0);
+    EXPECT_DOUBLE_EQ (dial.getMinimum(), 0.0);
+    EXPECT_DOUBLE_EQ (dial.getMaximum(), 100.0);
 }
 
 TEST (VuskEditor, AccessibleTexts)
@@ -80,6 +75,9 @@ TEST (VuskEditor, AccessibleTexts)
                "the same all the way round. Double-click to reset.");
     EXPECT_EQ (knob.nameLabel.getText(), "Vusk");
     EXPECT_EQ (knob.valueWindow.getTitle(), "Vusk");
+    EXPECT_EQ (editor->getDial().getTitle(), "Vusk");
+    EXPECT_TRUE (editor->getDial().getHelpText().startsWith (knob.slider.getHelpText() + " On the face"));
+    EXPECT_EQ (editor->getLamp().getTitle(), "Gain reduction");
 
     auto& badge = editor->getLogoBadge();
     EXPECT_EQ (badge.getName(), "Tavisk Audio");
@@ -90,24 +88,6 @@ TEST (VuskEditor, AccessibleTexts)
     ASSERT_NE (editor->getAboutPanel(), nullptr);
     EXPECT_EQ (editor->getAboutPanel()->linkButton.getTitle(), "Open tavisk.audio");
     EXPECT_EQ (editor->getAboutPanel()->closeButton.getButtonText(), "Close");
-}
-
-TEST (VuskEditor, PaintsTheKnobAndLetterboxes)
-{
-    VuskProcessor processor;
-    auto editor = openEditor (processor);
-    ASSERT_NE (editor, nullptr);
-    editor->setSize (1000, 600);
-    const auto image = snapshot::of (*editor);
-
-    EXPECT_EQ (snapshot::argb (image, 50, 300), 0xff1f1d1bu);
-    EXPECT_EQ (snapshot::argb (image, 950, 300), 0xff1f1d1bu);
-
-    const auto knobArea = editor->getKnob().getBounds();
-    EXPECT_GT (snapshot::count (image, zq::colours::accent, knobArea, 2), 500) << "value arc";
-    EXPECT_GT (snapshot::count (image, zq::colours::accentSoft, knobArea, 2), 500) << "track";
-    EXPECT_GT (snapshot::count (image, zq::colours::panel, knobArea, 2), 5000) << "body";
-    EXPECT_GT (snapshot::count (image, zq::colours::text, knobArea, 2), 100) << "pointer";
 }
 
 TEST (VuskEditor, PanelArtAtTheDensityOfTheUiScale)
@@ -124,9 +104,14 @@ TEST (VuskEditor, PanelArtAtTheDensityOfTheUiScale)
     const auto& twoX = panel->decode (2);
     ASSERT_TRUE (oneX.isValid() && twoX.isValid());
 
+    // The base's backdrop alone: the scene paints over the panel.
+    const auto backdrop = [&] (int width, int height) {
+        editor->setSize (width, height);
+        return snapshot::drawn (width, height, [&] (juce::Graphics& g) { editor->zq::EditorBase::paint (g); });
+    };
+
     // At UI scale 1 the 1x pixels land one to one.
-    editor->setSize (560, 420);
-    const auto atOne = snapshot::of (*editor);
+    const auto atOne = backdrop (560, 420);
     int same = 0, checked = 0;
     for (int y = 5; y < 80; y += 7)
         for (int x = 5; x < 500; x += 13)
@@ -137,8 +122,7 @@ TEST (VuskEditor, PanelArtAtTheDensityOfTheUiScale)
     EXPECT_EQ (same, checked);
 
     // At UI scale 1.5 the 2x art is drawn, scaled down by 0.75.
-    editor->setSize (840, 630);
-    const auto atOneAndAHalf = snapshot::of (*editor);
+    const auto atOneAndAHalf = backdrop (840, 630);
     const auto reference = snapshot::drawn (840, 630, [&] (juce::Graphics& g) {
         g.drawImage (twoX, { 0.0f, 0.0f, 840.0f, 630.0f }, juce::RectanglePlacement::stretchToFit);
     });
