@@ -106,7 +106,7 @@ void Engine::makeupUpdate()
     if (newDb != makeupDb || makeupGainStale)
     {
         makeupDb = newDb;
-        makeupGain = std::pow (10.0, makeupDb / 20.0);
+        makeupGain = makeupGainOf (makeupDb);
         makeupGainStale = false;
     }
 }

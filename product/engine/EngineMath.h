@@ -41,6 +41,11 @@ inline double kneeBy (double d, double hw, double scale)
     return (d + hw) * (d + hw) * scale;
 }
 
+// 10^(dB/20) for the makeup alone, by exp (ln 10 / 20): cheaper than pow and within an ulp or two of it,
+// which no float output of the accuracy bench has shown. The makeup scales the output only; gains
+// inside the loop (drive, trim) keep pow.
+inline double makeupGainOf (double db) { return std::exp (db * 0.11512925464970229); }
+
 // A non-finite sample counts as 0 and a finite one is clipped to the engine's input clip.
 inline double cleanInput (float x, double clip)
 {

@@ -161,7 +161,7 @@ void Engine::modelUpdate (double knob, bool withMakeupGain)
 
     makeupDb = tableMakeupDb (knob, smoothedLevelDb) - trimDb;
     if (withMakeupGain)
-        makeupGain = std::pow (10.0, makeupDb / 20.0);
+        makeupGain = makeupGainOf (makeupDb);
     else
         makeupGainStale = true;
     makeupDirty = true;

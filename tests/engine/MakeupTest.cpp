@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using vusk::Engine;
@@ -122,4 +123,25 @@ TEST (Makeup, RampStepShiftsTheDetectorByTheShadowDifference)
 
     // A shift that would leave cap1 below 0 leaves it at 0.
     EXPECT_EQ (stepWithShadowCaps (3.0, 1.0, 0.01), 0.0);
+}
+
+TEST (Makeup, GainFollowsTheMakeupThroughRampsAndLevelChanges)
+{
+    // The gain is worked out apart from the dB value in a ramp step; after every block, whatever moved,
+    // it must be 10^(makeupDb/20) up to an ulp or two. Silence first, where no correction is measured
+    // yet and a ramp step leaves the dB value as the table has it.
+    Engine e;
+    testsignals::prepareEngine (e, 48000.0, 2, 0.0);
+    auto x = testsignals::sine (48000 * 3, 0.3, 120.0, 48000.0);
+    std::fill (x.begin(), x.begin() + 48000, 0.0f);
+    for (size_t start = 0, block = 0; start + 480 <= x.size(); start += 480, ++block)
+    {
+        if (block % 7 == 0)
+            e.setKnob ((double) ((block * 37) % 101));
+        std::vector<float> left (x.begin() + (long) start, x.begin() + (long) start + 480), right = left;
+        float* ch[2] = { left.data(), right.data() };
+        e.process (ch, 2, 480, nullptr);
+        const double expected = std::pow (10.0, e.makeupDb / 20.0);
+        ASSERT_NEAR (e.makeupGain, expected, 4.5e-16 * expected) << "block " << block << ", knob " << e.knobCurrent;
+    }
 }
