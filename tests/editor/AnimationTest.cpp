@@ -1,5 +1,6 @@
 // Face animation driven as the audio side drives it: a driver publishes the processor's meters for a
 // block and steps the editor through its inspection interface. The editor runs on the shipped art.
+#include "DrumFeed.h"
 #include "EditorProbe.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
@@ -521,6 +522,52 @@ TEST (FaceAnimation, HoseBlowsAtMostAboutAQuarterBecauseTheShownReductionFallsAt
     EXPECT_GT (highestPainted, 0.24f);
     EXPECT_EQ (s.probe.hoseLevel(), 0.0f);
     EXPECT_EQ (s.probe.hoseLevelPainted(), 0.0f);
+}
+
+TEST (FaceAnimation, PlaysAlongWithDrumsThroughTheProcessorWhileItsOwnTimerRuns)
+{
+    VuskProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (48000.0, 512);
+    VuskEditor editor (processor);
+    VuskEditorProbe probe (editor);
+    editor.setSize (560, 420);
+
+    DrumFeed feed (processor, bench::drumSignal (48000.0, 4.0));
+    feed.start();
+    bool kicked = false, legUp = false, snareArms = false, cymbalArms = false, tom = false, cymbal = false,
+         squashed = false, lamp = false;
+    for (int i = 0; i < 250; ++i)
+    {
+        pumpMessages (10.0);
+        kicked |= probe.kickBoomPainted() > 0.0f;
+        legUp |= probe.legRaisePainted() > 0.5f;
+        snareArms |= probe.pose() == 0;
+        cymbalArms |= probe.pose() == 3;
+        tom |= probe.tomLiftPainted() > 0.0f;
+        cymbal |= probe.cymbalStatePainted() != 0;
+        squashed |= probe.squashPainted() > 0.0f;
+        lamp |= probe.lampGlowPainted() > 0.0f;
+    }
+    feed.stop();
+
+    EXPECT_TRUE (probe.animTimer().isTimerRunning());
+    EXPECT_GT (probe.clock(), 2.0);
+    EXPECT_GT (probe.lowHits(), 3);
+    EXPECT_GT (probe.midHits(), 1);
+    EXPECT_GT (probe.highHits(), 1);
+    EXPECT_TRUE (kicked);
+    EXPECT_TRUE (legUp);
+    EXPECT_TRUE (snareArms);
+    EXPECT_TRUE (cymbalArms);
+    EXPECT_TRUE (tom);
+    EXPECT_TRUE (cymbal);
+    EXPECT_TRUE (squashed);
+    EXPECT_TRUE (lamp);
+    EXPECT_GT (probe.repaintCount(), 50);
 }
 
 TEST (FaceRepaint, TurningOnlyTheKnobRepaintsTheDial)
