@@ -1,4 +1,99 @@
-// Background decoding of the scene art for one density. (Being built.)
+// Background decoding of the scene art for one density, so that painting finds the layers decoded.
 #include "PluginEditor.h"
 
-void VuskEditor::warmArt (int) {}
+namespace
+{
+// Takes a decoded layer on the message thread.
+using Delivery = void (*) (VuskEditor&, const juce::String& layer, const juce::Image& image, int level);
+
+// Decodes one layer on the art thread. It holds plain values only and never touches the editor: the
+// safe pointer is just carried back and resolved on the message thread. One layer a job keeps every
+// job short, so the editor can always wait for a running one instead of having it killed.
+class DecodeJob final : public juce::ThreadPoolJob
+{
+public:
+    DecodeJob (juce::Component::SafePointer<VuskEditor> owner, Delivery deliverTo, const juce::String& layerName,
+               const char* bytes, int byteCount, int densityLevel)
+        : juce::ThreadPoolJob ("Vusk art decode")
+        , editor (std::move (owner))
+        , deliver (deliverTo)
+        , layer (layerName)
+        , data (bytes)
+        , size (byteCount)
+        , level (densityLevel)
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        juce::Thread::setCurrentThreadName ("Vusk art");
+        if (shouldExit())
+            return jobHasFinished;
+
+        auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+
+        // Told to stop while decoding: the density changed or the editor is closing; nobody wants it.
+        if (shouldExit())
+            return jobHasFinished;
+
+        juce::MessageManager::callAsync (
+            [editor = editor, deliver = deliver, layer = layer, image = std::move (image), level = level] {
+                if (auto* e = editor.getComponent())
+                    deliver (*e, layer, image, level);
+            });
+        return jobHasFinished;
+    }
+
+private:
+    const juce::Component::SafePointer<VuskEditor> editor;
+    const Delivery deliver;
+    const juce::String layer;
+    const char* const data;
+    const int size;
+    const int level;
+};
+} // namespace
+
+void VuskEditor::warmArt (int level)
+{
+    // Jobs not started go; a running one is one layer long and is let finish.
+    artPool.removeAllJobs (true, 2000);
+    warmCache.clear();
+    warmLevel = level;
+
+    if (source.names == nullptr || source.getResource == nullptr)
+        return;
+
+    // Written here so that it may reach the cache; the jobs only carry it back to the message thread.
+    const Delivery deliver = [] (VuskEditor& e, const juce::String& layer, const juce::Image& image, int forLevel) {
+        // A result of an earlier density, or a layer that did not decode, stays out of the cache.
+        if (forLevel != e.warmLevel || ! image.isValid())
+            return;
+
+        e.warmCache[layer] = image;
+
+        // Drawn once, small, so that whatever the renderer prepares on first use is done now, not in the
+        // next paint.
+        juce::Image touch (juce::Image::ARGB, 2, 2, true);
+        juce::Graphics g (touch);
+        g.drawImage (image, { 0.0f, 0.0f, 2.0f, 2.0f }, juce::RectanglePlacement::stretchToFit);
+    };
+
+    const auto suffix = juce::String (level) + "x_png";
+    const juce::Component::SafePointer<VuskEditor> self (this);
+
+    for (int i = 0; i < source.count; ++i)
+    {
+        const juce::String name (source.names[i]);
+        if (! name.endsWith (suffix) || name.length() <= suffix.length())
+            continue;
+
+        int size = 0;
+        const auto* bytes = source.getResource (source.names[i], size);
+        if (bytes == nullptr || size <= 0)
+            continue;
+
+        artPool.addJob (new DecodeJob (self, deliver, name.dropLastCharacters (suffix.length()), bytes, size, level),
+                        true);
+    }
+}

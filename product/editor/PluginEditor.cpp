@@ -80,8 +80,9 @@ VuskEditor::VuskEditor (VuskProcessor& p, const zq::ArtSource& art)
 
 VuskEditor::~VuskEditor()
 {
-    // A decode in flight is let finish (jobs stop between layers); its result finds the editor gone.
-    artPool.removeAllJobs (true, 4000);
+    // A decode in flight is let finish, however long it takes: a job is one layer, and a thread JUCE
+    // stops by force after a time-out may leave the allocator locked. Its result finds the editor gone.
+    artPool.removeAllJobs (true, -1);
     animTimer.stopTimer();
     codeKnob.slider.setLookAndFeel (nullptr);
     faceDial.setLookAndFeel (nullptr);
