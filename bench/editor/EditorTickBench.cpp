@@ -1,1 +1,242 @@
-int main() { return 0; }
+// The face animation's cost: one tick alone (median and p95, with allocations counted), and the editor's
+// share of one core while a drum loop plays through the processor and the editor runs in a window at
+// 840 x 630, timer and painting included, then with the input silent.
+//
+// Usage: vusk_editor_tick_bench [seconds per window phase, default 10]
+// The window phases need an X display (run under xvfb-run); without one only the tick is measured.
+#include "DrumFeed.h"
+#include "EditorProbe.h"
+#include "PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <sys/resource.h>
+#include <vector>
+
+namespace
+{
+std::atomic<long> allocations { 0 };
+thread_local bool countingAllocations = false;
+} // namespace
+
+void* operator new (std::size_t n)
+{
+    if (countingAllocations)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (auto* p = std::malloc (n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t n) { return operator new (n); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr float tickSeconds = 1.0f / 60.0f;
+
+// What the audio side published between two ticks.
+struct TickMeters
+{
+    int blocks;
+    float gr, low, mid, high;
+};
+
+void prepare (VuskProcessor& p)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    p.setBusesLayout (layout);
+    p.prepareToPlay (sampleRate, blockSize);
+}
+
+// Plays the drum loop through a processor once and keeps what each 60 Hz tick would have found.
+std::vector<TickMeters> recordMeters (double seconds)
+{
+    VuskProcessor p;
+    prepare (p);
+    const auto signal = bench::drumSignal (sampleRate, seconds);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<TickMeters> ticks;
+    const auto samplesPerTick = sampleRate / 60.0;
+    size_t done = 0;
+    for (int t = 0; (double) (t + 1) * samplesPerTick <= (double) signal.left.size(); ++t)
+    {
+        TickMeters m {};
+        while ((double) (done + blockSize) <= (double) (t + 1) * samplesPerTick)
+        {
+            buffer.copyFrom (0, 0, signal.left.data() + done, blockSize);
+            buffer.copyFrom (1, 0, signal.right.data() + done, blockSize);
+            p.processBlock (buffer, midi);
+            done += blockSize;
+            ++m.blocks;
+        }
+        m.gr = p.grPeakDb.exchange (0.0f);
+        m.low = p.bandLowPeak.exchange (0.0f);
+        m.mid = p.bandMidPeak.exchange (0.0f);
+        m.high = p.bandHighPeak.exchange (0.0f);
+        ticks.push_back (m);
+    }
+    return ticks;
+}
+
+struct Figures
+{
+    double median, p95, max;
+    long count;
+};
+
+Figures summarise (std::vector<double> us)
+{
+    if (us.empty())
+        return { 0, 0, 0, 0 };
+    std::sort (us.begin(), us.end());
+    return { us[us.size() / 2], us[(size_t) ((double) us.size() * 0.95)], us.back(), (long) us.size() };
+}
+
+void setKnob (VuskProcessor& p, float value)
+{
+    auto* parameter = p.apvts.getParameter ("vusk");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// Replays the recorded meters into a fresh editor and times each tick alone.
+void benchTick (const std::vector<TickMeters>& meters, bool turnKnob, bool silent)
+{
+    VuskProcessor processor;
+    VuskEditor editor (processor);
+    VuskEditorProbe probe (editor);
+    editor.setSize (840, 630);
+    editor.stepForTool (tickSeconds); // stops the timer
+
+    std::vector<double> steady, crossfading;
+    long allocatingTicks = 0, totalAllocations = 0;
+    const int rounds = 40;
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < meters.size(); ++i)
+        {
+            if (turnKnob && i % 30 == 0)
+                setKnob (processor, (i / 30) % 2 == 0 ? 75.0f : 20.0f);
+            const auto& m = meters[i];
+            if (m.blocks > 0)
+            {
+                processor.grPeakDb.store (silent ? 0.0f : m.gr);
+                processor.bandLowPeak.store (silent ? 0.0f : m.low);
+                processor.bandMidPeak.store (silent ? 0.0f : m.mid);
+                processor.bandHighPeak.store (silent ? 0.0f : m.high);
+                processor.blockCounter.fetch_add (m.blocks);
+            }
+            allocations = 0;
+            countingAllocations = true;
+            const auto start = std::chrono::steady_clock::now();
+            probe.tickFace (tickSeconds);
+            const auto end = std::chrono::steady_clock::now();
+            countingAllocations = false;
+            const auto us = std::chrono::duration<double, std::micro> (end - start).count();
+            (probe.roomBlend() < 1.0f ? crossfading : steady).push_back (us);
+            if (round > 0 && allocations > 0)
+            {
+                ++allocatingTicks;
+                totalAllocations += allocations;
+            }
+        }
+
+    const auto show = [] (const char* what, const Figures& f) {
+        if (f.count > 0)
+            std::printf ("  %-28s median %6.2f us  p95 %6.2f us  max %7.2f us  (%ld ticks)\n", what, f.median, f.p95,
+                         f.max, f.count);
+    };
+    std::printf ("tickFace, %s%s:\n", silent ? "silent input" : "drum loop", turnKnob ? ", knob turned every 0.5 s" : "");
+    show ("ticks", summarise (steady));
+    show ("crossfade ticks", summarise (crossfading));
+    std::printf ("  hits low/mid/high per second %.1f/%.1f/%.1f; ticks that allocated after the first pass: %ld "
+                 "(%ld allocations)\n",
+                 probe.lowHits() / probe.clock(), probe.midHits() / probe.clock(), probe.highHits() / probe.clock(),
+                 allocatingTicks, totalAllocations);
+}
+
+double processCpuSeconds()
+{
+    rusage u {};
+    getrusage (RUSAGE_SELF, &u);
+    return (double) u.ru_utime.tv_sec + (double) u.ru_stime.tv_sec
+           + ((double) u.ru_utime.tv_usec + (double) u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The editor in a real window with its own timer while the processor plays on an audio thread.
+void benchWindow (double seconds)
+{
+    VuskProcessor processor;
+    prepare (processor);
+    VuskEditor editor (processor);
+    VuskEditorProbe probe (editor);
+    editor.setSize (840, 630);
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setTopLeftPosition (20, 20);
+    editor.setVisible (true);
+
+    DrumFeed feed (processor, bench::drumSignal (sampleRate, 8.0));
+    feed.start();
+    pumpMessages (1500.0); // first paint, background decoding
+
+    const auto measure = [&] (const char* what, double forSeconds) {
+        const auto wall0 = juce::Time::getMillisecondCounterHiRes();
+        const auto message0 = threadCpuSeconds();
+        const auto process0 = processCpuSeconds();
+        const auto audio0 = feed.cpuSeconds.load();
+        const auto repaints0 = probe.repaintCount();
+        const auto clock0 = probe.clock();
+        pumpMessages (forSeconds * 1000.0);
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
+        const auto message = threadCpuSeconds() - message0;
+        const auto audio = feed.cpuSeconds.load() - audio0;
+        const auto others = processCpuSeconds() - process0 - message - audio;
+        std::printf ("%s, %.1f s at 840 x 630:\n", what, wall);
+        std::printf ("  message thread (timer, ticks, painting): %5.2f %% of one core\n", 100.0 * message / wall);
+        std::printf ("  audio thread (processBlock):              %5.2f %% of one core\n", 100.0 * audio / wall);
+        std::printf ("  other threads of the process:             %5.2f %% of one core\n", 100.0 * others / wall);
+        std::printf ("  repaint requests %.1f per second, ticks %.1f per second of scene time\n",
+                     (probe.repaintCount() - repaints0) / wall, (probe.clock() - clock0) / wall * 60.0);
+    };
+
+    measure ("Drum loop", seconds);
+    feed.silent = true;
+    pumpMessages (4000.0); // the leg sinks 2.5 s after the last kick
+    measure ("Silent input (blocks keep coming)", seconds * 0.5);
+    feed.stop();
+    measure ("No audio", seconds * 0.5);
+    editor.removeFromDesktop();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    const auto meters = recordMeters (8.0);
+    benchTick (meters, false, false);
+    benchTick (meters, true, false);
+    benchTick (meters, false, true);
+
+    const auto* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        std::printf ("No DISPLAY: the window phases need one (xvfb-run -s '-screen 0 1280x1024x24' ...).\n");
+        return 0;
+    }
+    benchWindow (seconds);
+    return 0;
+}
