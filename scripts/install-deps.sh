@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev libebur128-dev
     dpf-source
-    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 calf-plugins
+    lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 calf-plugins lsp-plugins-lv2
     qtractor
     xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
     valgrind python3
