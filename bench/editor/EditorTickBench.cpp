@@ -183,7 +183,7 @@ void benchWindow (double seconds)
     VuskEditor editor (processor);
     VuskEditorProbe probe (editor);
     editor.setSize (840, 630);
-    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor.setTopLeftPosition (20, 20);
     editor.setVisible (true);
 
