@@ -191,7 +191,31 @@ void benchWindow (double seconds)
     feed.start();
     pumpMessages (1500.0); // first paint, background decoding
 
+    // The repaint log keeps only its first entries, so the bench empties it as it goes to see which regions
+    // the ticks ask for: the whole room (a crossfade step or a squash change) or smaller ones.
+    struct Harvest : juce::Timer
+    {
+        explicit Harvest (VuskEditorProbe& p) : probe (p) {}
+        void timerCallback() override
+        {
+            const auto room = probe.e.getDesignArea();
+            for (const auto& r : probe.repaintLog())
+            {
+                const auto area = (double) r.getWidth() * r.getHeight();
+                (r == room ? roomArea : otherArea) += area;
+                (r == room ? rooms : others) += 1;
+            }
+            probe.repaintLog().clear();
+        }
+        VuskEditorProbe& probe;
+        long rooms = 0, others = 0;
+        double roomArea = 0, otherArea = 0;
+    };
+
     const auto measure = [&] (const char* what, double forSeconds) {
+        Harvest harvest (probe);
+        probe.repaintLog().clear();
+        harvest.startTimer (5);
         const auto wall0 = juce::Time::getMillisecondCounterHiRes();
         const auto message0 = threadCpuSeconds();
         const auto process0 = processCpuSeconds();
@@ -207,8 +231,12 @@ void benchWindow (double seconds)
         std::printf ("  message thread (timer, ticks, painting): %5.2f %% of one core\n", 100.0 * message / wall);
         std::printf ("  audio thread (processBlock):              %5.2f %% of one core\n", 100.0 * audio / wall);
         std::printf ("  other threads of the process:             %5.2f %% of one core\n", 100.0 * others / wall);
+        harvest.timerCallback();
         std::printf ("  repaint requests %.1f per second, ticks %.1f per second of scene time\n",
                      (probe.repaintCount() - repaints0) / wall, (probe.clock() - clock0) / wall * 60.0);
+        const auto totalArea = juce::jmax (1.0, harvest.roomArea + harvest.otherArea);
+        std::printf ("  whole-room repaints %.1f per second (%.0f %% of the repainted area), others %.1f per second\n",
+                     harvest.rooms / wall, 100.0 * harvest.roomArea / totalArea, harvest.others / wall);
     };
 
     measure ("Drum loop", seconds);
