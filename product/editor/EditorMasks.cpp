@@ -72,13 +72,26 @@ void VuskEditor::updateMask (const juce::Image& noise, juce::Image& maskTo, juce
     if (maskFrom != nullptr)
         from.emplace (*maskFrom, juce::Image::BitmapData::writeOnly);
 
+    // The mask depends on the noise byte alone, so each of the 256 answers is worked out once a call.
+    juce::uint8 toFor[256], fromFor[256];
+    for (int n = 0; n < 256; ++n)
+    {
+        toFor[n] = (juce::uint8) juce::jlimit (0.0f, 255.0f, std::nearbyint ((t - (float) n) * 6.0f + 128.0f));
+        fromFor[n] = (juce::uint8) (255 - toFor[n]);
+    }
+
     for (int y = 0; y < h; ++y)
+    {
+        const juce::uint8* source = in.getLinePointer (y);
+        juce::uint8* target = to.getLinePointer (y);
         for (int x = 0; x < w; ++x)
+            target[x * to.pixelStride] = toFor[source[x * in.pixelStride]];
+
+        if (from.has_value())
         {
-            const float n = (float) *in.getPixelPointer (x, y);
-            const auto v = (juce::uint8) juce::jlimit (0.0f, 255.0f, std::nearbyint ((t - n) * 6.0f + 128.0f));
-            *to.getPixelPointer (x, y) = v;
-            if (from.has_value())
-                *from->getPixelPointer (x, y) = (juce::uint8) (255 - v);
+            juce::uint8* other = from->getLinePointer (y);
+            for (int x = 0; x < w; ++x)
+                other[x * from->pixelStride] = fromFor[source[x * in.pixelStride]];
         }
+    }
 }
