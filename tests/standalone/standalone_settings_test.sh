@@ -27,29 +27,13 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start within 10 s"
-export DISPLAY=":$(head -n1 "$work/display")"
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x_session.sh
+. "$here/x_session.sh"
+start_xvfb 1280x1024 || fail "Xvfb did not start within 10 s"
 
 start_app() {
-    "$binary" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    window=""
-    for _ in $(seq 150); do
-        window=$(xdotool search --onlyvisible --name '^Vusk$' 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "no Vusk window within 15 s"
-    sleep 1.5 # the first paint and layout
-    local info
-    info=$(xwininfo -id "$window")
-    win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    win_w=$(awk '/Width:/ {print $2}' <<<"$info")
-    win_h=$(awk '/Height:/ {print $2}' <<<"$info")
+    open_window "$binary" || fail "no Vusk window within 15 s"
 }
 
 # Sends a signal and waits up to 5 s for a clean exit; the exit status must be 0.
