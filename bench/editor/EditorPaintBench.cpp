@@ -1,12 +1,12 @@
 // The scene's painting cost on the shipped art, offscreen into juce::Image contexts as JUCE's software
-// renderer would paint a window: full frames in three scene states at two sizes and two pixel scales,
-// the dial's own repaint region, the very first paint on cold art, and the background warming of each
-// density with the memory its cache holds.
+// renderer would paint a window: full frames in five scene states at two sizes and two pixel scales,
+// the drum loop replayed tick by tick painting only the regions each tick asks for, the dial's own
+// repaint region, the very first paint on cold art, and the background warming of each density with
+// the memory its cache holds.
 //
-// Usage: vusk_editor_paint_bench [frames per case, default 200]
-#include "EditorProbe.h"
-#include "MessagePump.h"
-#include "PluginProcessor.h"
+// Usage: vusk_editor_paint_bench [frames per case, default 200] [only the full-scene cases whose name has this; "drum": only the drum loop]
+#include "PaintFrames.h"
+#include "RecordedMeters.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace
 {
+using namespace bench;
 using Clock = std::chrono::steady_clock;
 
 double msSince (Clock::time_point start)
@@ -50,50 +52,27 @@ Figures timeRuns (int runs, const std::function<void()>& once)
     return figuresOf (std::move (ms));
 }
 
-// One frame of the editor into an image at a pixel scale, clipped to a region (empty: the whole editor).
-void paintFrame (VuskEditor& editor, juce::Image& target, float pixelScale, juce::Rectangle<int> region = {})
+void squashed (VuskEditor& editor, int state)
 {
-    juce::Graphics g (target);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
-    if (! region.isEmpty())
-        g.reduceClipRegion (region);
-    editor.paintEntireComponent (g, true);
-}
-
-std::unique_ptr<VuskEditor> openEditor (VuskProcessor& processor, int width, int height)
-{
-    auto editor = std::make_unique<VuskEditor> (processor);
-    VuskEditorProbe (*editor).animTimer().stopTimer();
-    editor->setSize (width, height);
-    return editor;
-}
-
-// Paints once at the pixel scale and waits until every layer of that density is warm.
-bool warm (VuskEditor& editor, float pixelScale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * pixelScale),
-                       juce::roundToInt ((float) editor.getHeight() * pixelScale), true);
-    paintFrame (editor, image, pixelScale);
+    settle (editor, state);
     VuskEditorProbe probe (editor);
-    return pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= 44; }, 60000);
+    probe.squashPainted() = 0.6f;
+    probe.legRaisePainted() = 1.0f;
+    probe.pose() = 1;
 }
 
-void settle (VuskEditor& editor, int state)
+void fullScenes (VuskProcessor& processor, int frames, const juce::String& only)
 {
-    VuskEditorProbe probe (editor);
-    probe.roomTo() = probe.roomFrom() = probe.roomTarget() = state;
-    probe.roomBlend() = 1.0f;
-}
-
-void fullScenes (VuskProcessor& processor, int frames)
-{
-    std::printf ("%-34s %10s %10s\n", "full scene", "median ms", "p95 ms");
+    std::printf ("%-44s %10s %10s\n", "full scene", "median ms", "p95 ms");
     const struct
     {
         const char* name;
         std::function<void (VuskEditor&)> set;
     } states[] = { { "state 2 (knob 35, at rest)", [] (VuskEditor& e) { settle (e, 2); } },
                    { "state 5 (knob 100, at rest)", [] (VuskEditor& e) { settle (e, 5); } },
+                   // What a kick leaves for about 0.4 s: the room squashed, the drummer bounced down.
+                   { "state 2 squashed (after a kick)", [] (VuskEditor& e) { squashed (e, 2); } },
+                   { "state 5 squashed (after a kick)", [] (VuskEditor& e) { squashed (e, 5); } },
                    { "stressForTool", [] (VuskEditor& e) { e.stressForTool(); } } };
 
     for (const auto [w, h] : { std::pair { 560, 420 }, { 840, 630 } })
@@ -102,20 +81,75 @@ void fullScenes (VuskProcessor& processor, int frames)
             auto editor = openEditor (processor, w, h);
             if (! warm (*editor, scale))
                 std::printf ("(warming did not finish)\n");
-            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) w * scale),
-                               juce::roundToInt ((float) h * scale), true);
+            auto image = frameImage (*editor, scale);
             for (const auto& state : states)
             {
+                const auto name = juce::String (state.name) + ", " + juce::String (w) + "x" + juce::String (h) + " @"
+                                  + juce::String (scale, 0);
+                if (! name.contains (only))
+                    continue;
                 state.set (*editor);
                 paintFrame (*editor, image, scale);
                 const auto f = timeRuns (frames, [&] { paintFrame (*editor, image, scale); });
-                std::printf ("%-34s %10.3f %10.3f\n",
-                             (juce::String (state.name) + ", " + juce::String (w) + "x" + juce::String (h) + " @"
-                              + juce::String (scale, 0))
-                                 .toRawUTF8(),
-                             f.median, f.p95);
+                std::printf ("%-44s %10.3f %10.3f\n", name.toRawUTF8(), f.median, f.p95);
             }
         }
+}
+
+// The drum loop replayed tick by tick, each tick painting just the regions it asked for, as a window
+// would: the painting cost of the scene playing, without a display.
+void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& meters, int width, int height,
+                       float scale, bool turnKnob)
+{
+    setKnob (processor, 35.0f);
+    auto editor = openEditor (processor, width, height);
+    warm (*editor, scale);
+    VuskEditorProbe probe (*editor);
+    auto image = frameImage (*editor, scale);
+    paintFrame (*editor, image, scale);
+
+    std::vector<double> ms;
+    double total = 0.0;
+    const float knob[] = { 35.0f, 75.0f, 100.0f, 20.0f, 50.0f, 0.0f };
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < meters.size(); ++i)
+        {
+            if (turnKnob && i % 30 == 0)
+                setKnob (processor, knob[(i / 30) % std::size (knob)]);
+            publish (processor, meters[i]);
+            probe.repaintLog().clear();
+            editor->stepForTool (tickSeconds);
+            if (probe.repaintLog().empty())
+                continue;
+            juce::RectangleList<int> regions;
+            for (const auto& r : probe.repaintLog())
+                regions.add (r);
+            const auto start = Clock::now();
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (regions);
+                editor->paintEntireComponent (g, true);
+            }
+            ms.push_back (msSince (start));
+            total += ms.back();
+        }
+    const auto f = figuresOf (ms);
+    const auto seconds = 2.0 * (double) meters.size() * tickSeconds;
+    std::printf ("%-44s %10.3f %10.3f %9.1f %%\n",
+                 ((turnKnob ? "drum loop, knob turned, " : "drum loop, ") + juce::String (width) + "x"
+                  + juce::String (height) + " @" + juce::String (scale, 0))
+                     .toRawUTF8(),
+                 f.median, f.p95, 100.0 * total / 1000.0 / seconds);
+}
+
+void drumLoops (VuskProcessor& processor)
+{
+    std::printf ("\n%-44s %10s %10s %10s\n", "regions each tick asks for", "median ms", "p95 ms", "of a core");
+    const auto meters = recordMeters (8.0);
+    for (const bool turn : { false, true })
+        for (const auto [w, h, scale] : { std::tuple { 840, 630, 1.0f }, { 840, 630, 2.0f }, { 560, 420, 1.0f } })
+            drumLoopRepaints (processor, meters, w, h, scale, turn);
 }
 
 void dialRepaint (VuskProcessor& processor, int frames)
@@ -138,7 +172,7 @@ void dialRepaint (VuskProcessor& processor, int frames)
         probe.dialDegPainted() = angle;
         paintFrame (*editor, image, 1.0f, region);
     });
-    std::printf ("%-34s %10.3f %10.3f\n", "dial region, 560x420 @1", f.median, f.p95);
+    std::printf ("%-44s %10.3f %10.3f\n", "dial region, 560x420 @1", f.median, f.p95);
 }
 
 void firstPaint (VuskProcessor& processor)
@@ -156,12 +190,12 @@ void firstPaint (VuskProcessor& processor)
         pump::during (20);
     }
     const auto f = figuresOf (ms);
-    std::printf ("%-34s %10.3f %10.3f\n", "first paint, 560x420 @1", f.median, f.p95);
+    std::printf ("%-44s %10.3f %10.3f\n", "first paint, 560x420 @1", f.median, f.p95);
 }
 
 void warming (VuskProcessor& processor)
 {
-    std::printf ("\n%-34s %10s %10s %12s\n", "warming", "median ms", "p95 ms", "cache MB");
+    std::printf ("\n%-44s %10s %10s %12s\n", "warming", "median ms", "p95 ms", "cache MB");
     for (int level = 1; level <= 3; ++level)
     {
         std::vector<double> ms;
@@ -182,7 +216,7 @@ void warming (VuskProcessor& processor)
             pump::during (20);
         }
         const auto f = figuresOf (ms);
-        std::printf ("%-34s %10.1f %10.1f %12.1f\n", ("density " + juce::String (level) + "x, 44 layers").toRawUTF8(),
+        std::printf ("%-44s %10.1f %10.1f %12.1f\n", ("density " + juce::String (level) + "x, 44 layers").toRawUTF8(),
                      f.median, f.p95, bytes / 1.0e6);
     }
 }
@@ -191,13 +225,22 @@ void warming (VuskProcessor& processor)
 int main (int argc, char** argv)
 {
     const auto frames = argc > 1 ? std::max (10, std::atoi (argv[1])) : 200;
+    const juce::String only (argc > 2 ? argv[2] : "");
     // Offscreen only: no X server is needed, and none is to be shared with whatever else runs.
     setenv ("DISPLAY", "no-display", 1);
     juce::ScopedJuceInitialiser_GUI gui;
     VuskProcessor processor;
 
     std::printf ("Editor painting, shipped art, %d frames per case, software renderer\n\n", frames);
-    fullScenes (processor, frames);
+    if (only == "drum")
+    {
+        drumLoops (processor);
+        return 0;
+    }
+    fullScenes (processor, frames, only);
+    if (only.isNotEmpty())
+        return 0;
+    drumLoops (processor);
     dialRepaint (processor, frames);
     firstPaint (processor);
     warming (processor);

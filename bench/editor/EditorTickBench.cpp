@@ -2,11 +2,12 @@
 // share of one core while a drum loop plays through the processor and the editor runs in a window at
 // 840 x 630, timer and painting included, then with the input silent.
 //
-// Usage: vusk_editor_tick_bench [seconds per window phase, default 10]
+// Usage: vusk_editor_tick_bench [seconds per window phase, default 10] [window: the window phases only]
 // The window phases need an X display (run under xvfb-run); without one only the tick is measured.
 #include "DrumFeed.h"
 #include "EditorProbe.h"
 #include "PluginProcessor.h"
+#include "RecordedMeters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,56 +42,7 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr float tickSeconds = 1.0f / 60.0f;
-
-// What the audio side published between two ticks.
-struct TickMeters
-{
-    int blocks;
-    float gr, low, mid, high;
-};
-
-void prepare (VuskProcessor& p)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    p.setBusesLayout (layout);
-    p.prepareToPlay (sampleRate, blockSize);
-}
-
-// Plays the drum loop through a processor once and keeps what each 60 Hz tick would have found.
-std::vector<TickMeters> recordMeters (double seconds)
-{
-    VuskProcessor p;
-    prepare (p);
-    const auto signal = bench::drumSignal (sampleRate, seconds);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    std::vector<TickMeters> ticks;
-    const auto samplesPerTick = sampleRate / 60.0;
-    size_t done = 0;
-    for (int t = 0; (double) (t + 1) * samplesPerTick <= (double) signal.left.size(); ++t)
-    {
-        TickMeters m {};
-        while ((double) (done + blockSize) <= (double) (t + 1) * samplesPerTick)
-        {
-            buffer.copyFrom (0, 0, signal.left.data() + done, blockSize);
-            buffer.copyFrom (1, 0, signal.right.data() + done, blockSize);
-            p.processBlock (buffer, midi);
-            done += blockSize;
-            ++m.blocks;
-        }
-        m.gr = p.grPeakDb.exchange (0.0f);
-        m.low = p.bandLowPeak.exchange (0.0f);
-        m.mid = p.bandMidPeak.exchange (0.0f);
-        m.high = p.bandHighPeak.exchange (0.0f);
-        ticks.push_back (m);
-    }
-    return ticks;
-}
+using namespace bench;
 
 struct Figures
 {
@@ -104,12 +56,6 @@ Figures summarise (std::vector<double> us)
         return { 0, 0, 0, 0 };
     std::sort (us.begin(), us.end());
     return { us[us.size() / 2], us[(size_t) ((double) us.size() * 0.95)], us.back(), (long) us.size() };
-}
-
-void setKnob (VuskProcessor& p, float value)
-{
-    auto* parameter = p.apvts.getParameter ("vusk");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 // Replays the recorded meters into a fresh editor and times each tick alone.
@@ -129,15 +75,7 @@ void benchTick (const std::vector<TickMeters>& meters, bool turnKnob, bool silen
         {
             if (turnKnob && i % 30 == 0)
                 setKnob (processor, (i / 30) % 2 == 0 ? 75.0f : 20.0f);
-            const auto& m = meters[i];
-            if (m.blocks > 0)
-            {
-                processor.grPeakDb.store (silent ? 0.0f : m.gr);
-                processor.bandLowPeak.store (silent ? 0.0f : m.low);
-                processor.bandMidPeak.store (silent ? 0.0f : m.mid);
-                processor.bandHighPeak.store (silent ? 0.0f : m.high);
-                processor.blockCounter.fetch_add (m.blocks);
-            }
+            publish (processor, meters[i], silent);
             allocations = 0;
             countingAllocations = true;
             const auto start = std::chrono::steady_clock::now();
@@ -254,10 +192,14 @@ int main (int argc, char** argv)
     const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
     juce::ScopedJuceInitialiser_GUI gui;
 
-    const auto meters = recordMeters (8.0);
-    benchTick (meters, false, false);
-    benchTick (meters, true, false);
-    benchTick (meters, false, true);
+    // "window" as a second argument skips the tick-alone phases, for profiling the window by itself.
+    if (argc <= 2 || juce::String (argv[2]) != "window")
+    {
+        const auto meters = recordMeters (8.0);
+        benchTick (meters, false, false);
+        benchTick (meters, true, false);
+        benchTick (meters, false, true);
+    }
 
     const auto* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == '\0')

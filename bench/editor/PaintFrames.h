@@ -1,0 +1,53 @@
+#pragma once
+
+// Offscreen painting of the editor for the paint benches: an editor with its timer stopped, warmed for a
+// pixel scale, settled in a room state, and one frame painted into an image as JUCE's software renderer
+// would paint a window.
+#include "EditorProbe.h"
+#include "MessagePump.h"
+#include "PluginProcessor.h"
+
+#include <memory>
+
+namespace bench
+{
+// One frame of the editor into an image at a pixel scale, clipped to a region (empty: the whole editor).
+inline void paintFrame (VuskEditor& editor, juce::Image& target, float pixelScale, juce::Rectangle<int> region = {})
+{
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
+    if (! region.isEmpty())
+        g.reduceClipRegion (region);
+    editor.paintEntireComponent (g, true);
+}
+
+inline juce::Image frameImage (const VuskEditor& editor, float pixelScale)
+{
+    return { juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * pixelScale),
+             juce::roundToInt ((float) editor.getHeight() * pixelScale), true };
+}
+
+inline std::unique_ptr<VuskEditor> openEditor (VuskProcessor& processor, int width, int height)
+{
+    auto editor = std::make_unique<VuskEditor> (processor);
+    VuskEditorProbe (*editor).animTimer().stopTimer();
+    editor->setSize (width, height);
+    return editor;
+}
+
+// Paints once at the pixel scale and waits until every layer of that density is warm.
+inline bool warm (VuskEditor& editor, float pixelScale)
+{
+    auto image = frameImage (editor, pixelScale);
+    paintFrame (editor, image, pixelScale);
+    VuskEditorProbe probe (editor);
+    return pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= 44; }, 60000);
+}
+
+inline void settle (VuskEditor& editor, int state)
+{
+    VuskEditorProbe probe (editor);
+    probe.roomTo() = probe.roomFrom() = probe.roomTarget() = state;
+    probe.roomBlend() = 1.0f;
+}
+} // namespace bench
