@@ -65,30 +65,6 @@ double sweatInterval (float v)
 }
 } // namespace
 
-VuskEditor::TickPlaces VuskEditor::findTickPlaces() const
-{
-    TickPlaces p;
-    p.dial = rect ("dial");
-    p.room = rect ("room");
-    p.clown = rect ("clown");
-    p.kitArea = rect ("kitArea");
-    p.lip50 = rect ("lip50");
-    p.lip75 = rect ("lip75");
-    p.lip100 = rect ("lip100");
-    p.ripples = rect ("ripples");
-    p.micL = rect ("micL");
-    p.micR = rect ("micR");
-    p.sweat = rect ("sweat");
-    p.lampLit = rect ("lampLit");
-    p.hose = rect ("hose");
-    p.puff = rect ("puff");
-    p.dialAngle = rect ("dialAngle").getX();
-    for (int i = 0; i < 6; ++i)
-        p.blinkOK[i] = rect ("blinkOK" + juce::String ((int) stateValues[i])).getX() > 0.5f;
-    p.knob = processorRef.apvts.getRawParameterValue ("vusk");
-    return p;
-}
-
 VuskEditor::BandHit VuskEditor::stepBand (Band& band, float level, float minInterval, bool newBlock, bool active,
                                           float dt, double clock)
 {
@@ -118,8 +94,6 @@ VuskEditor::BandHit VuskEditor::stepBand (Band& band, float level, float minInte
 
 void VuskEditor::tickFace (float dt)
 {
-    const auto& places = tickPlaces;
-
     // Where an aging element was drawn and will be drawn; at age 1 it is gone and covers nothing.
     const auto agedRegion = [this] (juce::Rectangle<float> r, juce::AffineTransform (VuskEditor::*transform) (float) const,
                                     float was, float now) {
@@ -368,7 +342,7 @@ void VuskEditor::tickFace (float dt)
          && (std::abs (springPos - springPosPainted) > 0.02f || std::abs (micShake - micShakePainted) > 0.03f))
         || fellToZero (springPos, springPosPainted) || fellToZero (micShake, micShakePainted))
     {
-        const auto mics = [this, &places] (float spring) {
+        const auto mics = [this] (float spring) {
             return places.micL.transformedBy (micTransform (0, spring))
                 .getUnion (places.micR.transformedBy (micTransform (1, spring)));
         };
@@ -482,7 +456,7 @@ void VuskEditor::repaintDesign (juce::Rectangle<float> designRect)
 
 juce::Rectangle<int> VuskEditor::getClownArea() const
 {
-    return tickPlaces.clown.getUnion (tickPlaces.kitArea)
+    return places.clown.getUnion (places.kitArea)
         .transformedBy (designToScreen())
         .getSmallestIntegerContainer()
         .getIntersection (getDesignArea());

@@ -4,6 +4,7 @@
 #include "zq/ArtImage.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -23,16 +24,6 @@ juce::String stateNumber (int state)
     return juce::String ((int) VuskEditor::stateValues[clampState (state)]);
 }
 
-juce::String headName (int state)
-{
-    return "head" + stateNumber (state);
-}
-
-// Only the crushed states have a lip in front of the drummer.
-juce::String lipName (int state)
-{
-    return state < 3 ? juce::String() : "lip" + stateNumber (state);
-}
 } // namespace
 
 int VuskEditor::densityLevel (float pixelScale)
@@ -69,7 +60,21 @@ juce::String VuskEditor::poseName (int pose)
 
 float VuskEditor::micState (const char* prefix) const
 {
-    const auto value = [this, prefix] (int state) { return rect (prefix + stateNumber (state)).getX(); };
+    // The two keys the scene reads were found at construction; any other is looked up.
+    if (std::strcmp (prefix, "micLean") == 0)
+        return blendedState (places.micLean);
+    if (std::strcmp (prefix, "micSink") == 0)
+        return blendedState (places.micSink);
+
+    float perState[6];
+    for (int i = 0; i < 6; ++i)
+        perState[i] = rect (prefix + stateNumber (i)).getX();
+    return blendedState (perState);
+}
+
+float VuskEditor::blendedState (const float (&perState)[6]) const
+{
+    const auto value = [&perState] (int state) { return perState[clampState (state)]; };
     if (roomBlend < 1.0f && roomFrom != roomTo)
         return value (roomFrom) + (value (roomTo) - value (roomFrom)) * roomBlend;
     return value (roomTo);
@@ -77,15 +82,15 @@ float VuskEditor::micState (const char* prefix) const
 
 juce::AffineTransform VuskEditor::dialTransform (float degrees) const
 {
-    const auto c = point ("dialCentre");
-    return juce::AffineTransform::rotation ((degrees - rect ("dialAngle").getX()) * degToRad, c.x, c.y);
+    const auto c = places.dialCentre;
+    return juce::AffineTransform::rotation ((degrees - places.dialAngle) * degToRad, c.x, c.y);
 }
 
 juce::AffineTransform VuskEditor::squashTransform (float squash) const
 {
     if (! (squash > 0.0f))
         return {};
-    return juce::AffineTransform::scale (1.0f, 1.0f - 0.012f * squash, 0.0f, point ("floorY").y);
+    return juce::AffineTransform::scale (1.0f, 1.0f - 0.012f * squash, 0.0f, places.floorY.y);
 }
 
 juce::AffineTransform VuskEditor::bounceTransform (float squash) const
@@ -97,17 +102,16 @@ juce::AffineTransform VuskEditor::bounceTransform (float squash) const
 
 juce::AffineTransform VuskEditor::legTransform (float lift) const
 {
-    const auto hip = point ("hip");
-    const auto full = rect ("legLift");
-    return juce::AffineTransform::rotation (full.getX() * lift * degToRad, hip.x, hip.y)
-        .translated (0.0f, -lift * full.getY());
+    const auto hip = places.hip;
+    const auto full = places.legLift;
+    return juce::AffineTransform::rotation (full.x * lift * degToRad, hip.x, hip.y).translated (0.0f, -lift * full.y);
 }
 
 juce::AffineTransform VuskEditor::sweatTransform (float age) const
 {
     const auto a = juce::jlimit (0.0f, 1.0f, age);
     const auto k = 0.9f + 0.3f * a;
-    const auto c = point ("headCentre");
+    const auto c = places.headCentre;
     return juce::AffineTransform::scale (k, k, c.x, c.y).translated (0.0f, -5.0f * (1.0f - (1.0f - a) * (1.0f - a)));
 }
 
@@ -116,43 +120,24 @@ juce::AffineTransform VuskEditor::rippleTransform (float age) const
     const auto a = juce::jlimit (0.0f, 1.0f, age);
     const auto sx = 0.75f + 0.45f * a;
     const auto sy = 0.4f * sx + 0.6f;
-    const auto c = point ("kitCentre");
+    const auto c = places.kitCentre;
     return juce::AffineTransform::scale (sx, sy, c.x, c.y);
 }
 
 juce::AffineTransform VuskEditor::micTransform (int side, float spring) const
 {
     const auto sign = side == 0 ? -1.0f : 1.0f;
-    const auto foot = point (side == 0 ? "micFootL" : "micFootR");
-    return juce::AffineTransform::rotation ((spring * 0.9f + micState ("micLean")) * sign * degToRad, foot.x, foot.y)
-        .translated (0.0f, micState ("micSink"))
+    const auto foot = side == 0 ? places.micFootL : places.micFootR;
+    return juce::AffineTransform::rotation ((spring * 0.9f + blendedState (places.micLean)) * sign * degToRad, foot.x,
+                                            foot.y)
+        .translated (0.0f, blendedState (places.micSink))
         .followedBy (bounceTransform (squashPainted));
 }
 
 void VuskEditor::drawLayer (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> r,
                             juce::AffineTransform t, float opacity) const
 {
-    const auto* art = skin.art (name);
-    if (art == nullptr || ! art->hasArt() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f || ! (opacity > 0.0f))
-        return;
-
-    juce::Graphics::ScopedSaveState state (g);
-    // Physical pixels per design pixel of this layer, so a layer scaled up picks denser art.
-    const auto s = skin.pixelScale (g) * std::sqrt (std::abs (t.getDeterminant()));
-    g.addTransform (t.followedBy (designToScreen()));
-    g.setOpacity (juce::jmin (opacity, 1.0f));
-
-    if (densityLevel (s) == warmLevel)
-    {
-        const auto warm = warmCache.find (name);
-        if (warm != warmCache.end() && warm->second.isValid())
-        {
-            g.drawImage (warm->second, r, juce::RectanglePlacement::stretchToFit, false);
-            return;
-        }
-    }
-
-    art->draw (g, r, s, juce::RectanglePlacement::stretchToFit);
+    drawLayer (g, SceneLayer { name, skin.art (name), r }, r, t, opacity);
 }
 
 void VuskEditor::drawLayer (juce::Graphics& g, const juce::String& name, juce::AffineTransform t, float opacity) const
@@ -160,53 +145,101 @@ void VuskEditor::drawLayer (juce::Graphics& g, const juce::String& name, juce::A
     drawLayer (g, name, rect (name), t, opacity);
 }
 
-void VuskEditor::drawMasked (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> layerRect,
+const juce::Image& VuskEditor::layerImage (const SceneLayer& layer, float s) const
+{
+    if (densityLevel (s) == warmLevel)
+    {
+        const auto warm = warmCache.find (layer.name);
+        if (warm != warmCache.end() && warm->second.isValid())
+            return warm->second;
+    }
+    return layer.art->forScale (s);
+}
+
+void VuskEditor::drawLayer (juce::Graphics& g, const SceneLayer& layer, juce::Rectangle<float> r,
+                            juce::AffineTransform t, float opacity) const
+{
+    const auto* art = layer.art;
+    if (art == nullptr || ! art->hasArt() || r.getWidth() <= 0.0f || r.getHeight() <= 0.0f || ! (opacity > 0.0f))
+        return;
+
+    // Physical pixels per design pixel of this layer, so a layer scaled up picks denser art.
+    const auto s = skin.pixelScale (g) * std::sqrt (std::abs (t.getDeterminant()));
+    renderCache.draw (g, layerImage (layer, s), r, t.followedBy (designToScreen()), juce::jmin (opacity, 1.0f));
+}
+
+void VuskEditor::drawMasked (juce::Graphics& g, const SceneLayer& layer, juce::Rectangle<float> layerRect,
                              juce::Rectangle<float> maskRect, const juce::Image& mask, juce::AffineTransform t) const
 {
     // A mask over nothing lets nothing through.
     if (! mask.isValid() || maskRect.getWidth() <= 0.0f || maskRect.getHeight() <= 0.0f)
         return;
+    const auto* art = layer.art;
+    if (art == nullptr || ! art->hasArt() || layerRect.getWidth() <= 0.0f || layerRect.getHeight() <= 0.0f)
+        return;
 
-    juce::Graphics::ScopedSaveState state (g);
+    const auto toScreen = t.followedBy (designToScreen());
     const auto m = juce::AffineTransform::scale (maskRect.getWidth() / (float) mask.getWidth(),
                                                  maskRect.getHeight() / (float) mask.getHeight())
                        .translated (maskRect.getX(), maskRect.getY())
-                       .followedBy (t)
-                       .followedBy (designToScreen());
-    g.reduceClipRegion (mask, m);
-    drawLayer (g, name, layerRect, t, 1.0f);
+                       .followedBy (toScreen);
+    const auto s = skin.pixelScale (g) * std::sqrt (std::abs (t.getDeterminant()));
+    renderCache.drawMasked (g, layerImage (layer, s), layerRect, toScreen, mask, m);
 }
 
-void VuskEditor::drawState (juce::Graphics& g, const std::function<juce::String (int)>& nameFor,
-                            juce::Rectangle<float> layerRect, juce::Rectangle<float> maskRect,
+void VuskEditor::drawState (juce::Graphics& g, const SceneLayer (&byState)[6], juce::Rectangle<float> maskRect,
                             const juce::Image& maskTo, const juce::Image& maskFrom, juce::AffineTransform t) const
 {
-    const auto placeOf = [&] (const juce::String& n) {
-        return layerRect.getWidth() > 0.0f && layerRect.getHeight() > 0.0f ? layerRect : rect (n);
-    };
-
+    const auto& to = byState[clampState (roomTo)];
     if (roomBlend < 1.0f && roomFrom != roomTo)
     {
         // Both sides through complementary masks, so the state dissolves rather than overlays.
-        if (const auto n = nameFor (roomFrom); n.isNotEmpty())
-            drawMasked (g, n, placeOf (n), maskRect, maskFrom, t);
-        if (const auto n = nameFor (roomTo); n.isNotEmpty())
-            drawMasked (g, n, placeOf (n), maskRect, maskTo, t);
+        if (const auto& from = byState[clampState (roomFrom)]; from.name.isNotEmpty())
+            drawMasked (g, from, from.rect, maskRect, maskFrom, t);
+        if (to.name.isNotEmpty())
+            drawMasked (g, to, to.rect, maskRect, maskTo, t);
         return;
     }
 
-    if (const auto n = nameFor (roomTo); n.isNotEmpty())
-        drawLayer (g, n, placeOf (n), t, 1.0f);
+    if (to.name.isNotEmpty())
+        drawLayer (g, to, to.rect, t, 1.0f);
+}
+
+void VuskEditor::paintBase (juce::Graphics& g)
+{
+    // The panel covers the design area opaquely: where it lands on whole device pixels, the base paints
+    // only around it and the panel comes from the render cache, so it is not resampled on every paint.
+    const auto area = getDesignArea();
+    const auto device = area.toFloat() * g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto* panel = skin.panel != nullptr && (skin.lettering == nullptr || ! skin.lettering->hasArt())
+                            ? &skin.panel->forScale (skin.pixelScale (g))
+                            : nullptr;
+    if (panel == nullptr || ! panel->isValid() || area.isEmpty() || ! LayerRenderCache::servesContext (g)
+        || device != device.getSmallestIntegerContainer().toFloat() || ! renderCache.isOpaque (*panel))
+    {
+        zq::EditorBase::paint (g);
+        return;
+    }
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (area);
+        zq::EditorBase::paint (g);
+    }
+    renderCache.draw (g, *panel, area.toFloat(), {}, 1.0f);
 }
 
 void VuskEditor::paint (juce::Graphics& g)
 {
-    zq::EditorBase::paint (g);
     if (! hasFace())
     {
+        zq::EditorBase::paint (g);
         paintBricks (g, wallsArea);
         return;
     }
+
+    renderCache.nextPaint();
+    paintBase (g);
 
     if (const auto level = densityLevel (skin.pixelScale (g)); level != warmLevel)
         warmArt (level);
@@ -215,17 +248,19 @@ void VuskEditor::paint (juce::Graphics& g)
     // anything drawn outside it would never be wiped.
     g.reduceClipRegion (getDesignArea());
 
-    const auto room = rect ("room");
+    const auto& layers = places.layers;
+    const auto room = places.room;
     const bool crossfading = roomBlend < 1.0f && roomFrom != roomTo;
     const auto roomPass = [&] (juce::AffineTransform t) {
+        const auto& to = layers.rooms[clampState (roomTo)];
         if (crossfading)
         {
-            drawLayer (g, roomName (roomFrom), room, t, 1.0f);
-            drawMasked (g, roomName (roomTo), room, room, roomMaskTo, t);
+            drawLayer (g, layers.rooms[clampState (roomFrom)], room, t, 1.0f);
+            drawMasked (g, to, room, room, roomMaskTo, t);
         }
         else if (roomTo != 2 || ! t.isIdentity()) // the backdrop already shows the panel
         {
-            drawLayer (g, roomName (roomTo), room, t, 1.0f);
+            drawLayer (g, to, room, t, 1.0f);
         }
     };
 
@@ -235,7 +270,7 @@ void VuskEditor::paint (juce::Graphics& g)
     {
         // The squashed room only above the floor line, so the floor itself stays put.
         juce::Graphics::ScopedSaveState state (g);
-        const auto f = point ("floorY").y;
+        const auto f = places.floorY.y;
         const juce::Rectangle<float> above (room.getX(), juce::jmin (room.getY(), f), room.getWidth(),
                                             juce::jmax (0.0f, f - room.getY()));
         g.reduceClipRegion (above.transformedBy (designToScreen()).getSmallestIntegerContainer());
@@ -243,55 +278,57 @@ void VuskEditor::paint (juce::Graphics& g)
     }
 
     const auto bounce = bounceTransform (squashPainted);
+    const auto drawOwn = [&] (const SceneLayer& layer, juce::AffineTransform t, float opacity) {
+        drawLayer (g, layer, layer.rect, t, opacity);
+    };
 
     if (const auto a = rippleAgePainted; a < 1.0f)
-        drawLayer (g, "ripples", rippleTransform (a).followedBy (bounce), std::pow (1.0f - a, 1.5f));
+        drawOwn (layers.ripples, rippleTransform (a).followedBy (bounce), std::pow (1.0f - a, 1.5f));
 
     for (int side = 0; side < 2; ++side)
     {
         const auto t = micTransform (side, springPosPainted);
-        drawLayer (g, side == 0 ? "micL" : "micR", t, 1.0f);
+        drawOwn (layers.mics[side], t, 1.0f);
         if (micShakePainted > 0.0f)
-            drawLayer (g, side == 0 ? "micShakeL" : "micShakeR", t, micShakePainted);
+            drawOwn (layers.micShakes[side], t, micShakePainted);
     }
 
-    drawLayer (g, "kickLeg", legTransform (legRaisePainted).followedBy (bounce), 1.0f);
-    drawLayer (g, "body", bounce, 1.0f);
-    drawState (g, headName, rect ("head"), rect ("head"), headMaskTo, headMaskFrom, bounce);
+    drawOwn (layers.kickLeg, legTransform (legRaisePainted).followedBy (bounce), 1.0f);
+    drawOwn (layers.body, bounce, 1.0f);
+    drawState (g, layers.heads, places.head, headMaskTo, headMaskFrom, bounce);
 
     if (wincing)
-        drawLayer (g, "wince", bounce, 1.0f);
+        drawOwn (layers.wince, bounce, 1.0f);
     else if (blinking)
-        drawLayer (g, "blink", bounce, 1.0f);
+        drawOwn (layers.blink, bounce, 1.0f);
 
     if (const auto a = sweatAgePainted; a < 1.0f)
-        drawLayer (g, "sweat", sweatTransform (a).followedBy (bounce), a < 0.1f ? a / 0.1f : 1.0f - a * a);
+        drawOwn (layers.sweat, sweatTransform (a).followedBy (bounce), a < 0.1f ? a / 0.1f : 1.0f - a * a);
 
-    static const char* const cymbalNames[3] = { "cymbal", "cymbalL", "cymbalR" };
-    drawLayer (g, poseName (pose), rect ("arms"), bounce, 1.0f);
-    drawLayer (g, "kit", bounce, 1.0f);
-    drawLayer (g, "tomL", bounce, 1.0f);
-    drawLayer (g, "tomR", juce::AffineTransform::translation (0.0f, -1.4f * tomLiftPainted).followedBy (bounce), 1.0f);
-    drawLayer (g, cymbalNames[juce::jlimit (0, 2, cymbalStatePainted)], rect ("cymbalArea"), bounce, 1.0f);
+    drawOwn (layers.poses[clampState (pose)], bounce, 1.0f);
+    drawOwn (layers.kit, bounce, 1.0f);
+    drawOwn (layers.tomL, bounce, 1.0f);
+    drawOwn (layers.tomR, juce::AffineTransform::translation (0.0f, -1.4f * tomLiftPainted).followedBy (bounce), 1.0f);
+    drawOwn (layers.cymbals[juce::jlimit (0, 2, cymbalStatePainted)], bounce, 1.0f);
 
     if (kickBoomPainted > 0.0f)
-        drawLayer (g, "kickBoom", bounce, kickBoomPainted);
+        drawOwn (layers.kickBoom, bounce, kickBoomPainted);
     if (flashLevelPainted > 0.0f)
-        drawLayer (g, "flash", bounce, flashLevelPainted);
+        drawOwn (layers.flash, bounce, flashLevelPainted);
 
-    drawState (g, lipName, {}, room, roomMaskTo, roomMaskFrom, bounce);
+    drawState (g, layers.lips, room, roomMaskTo, roomMaskFrom, bounce);
 
     if (const auto h = hoseLevelPainted; h > 0.0f)
     {
         const auto to = hoseByState[clampState (roomTo)];
         const auto from = hoseByState[clampState (roomFrom)];
         const auto k = roomBlend < 1.0f ? (to - from) * roomBlend + from : to;
-        drawLayer (g, "hose", {}, h * k);
-        drawLayer (g, "puff", {}, h);
+        drawOwn (layers.hose, {}, h * k);
+        drawOwn (layers.puff, {}, h);
     }
 
     if (lampGlowPainted > 0.0f)
-        drawLayer (g, "lampLit", {}, lampGlowPainted);
+        drawOwn (layers.lampLit, {}, lampGlowPainted);
 
-    drawLayer (g, "dial", dialTransform (dialDegPainted), 1.0f);
+    drawOwn (layers.dial, dialTransform (dialDegPainted), 1.0f);
 }

@@ -139,6 +139,8 @@ void VuskEditor::layoutContent (juce::Rectangle<int>)
 {
     if (hasFace())
     {
+        // Layers held at the old size's device pixels would never be asked for again.
+        renderCache.clear();
         const auto t = designToScreen();
         faceDial.setBounds (rect ("dialHit").transformedBy (t).getSmallestIntegerContainer());
         grLamp.setBounds (rect ("lampLit").transformedBy (t).getSmallestIntegerContainer());
@@ -148,6 +150,12 @@ void VuskEditor::layoutContent (juce::Rectangle<int>)
     codeKnob.setBounds (place ("knob", knobRect));
     grLamp.setBounds (place ("lamp", lampRect));
     wallsArea = place ("walls", wallRect).toFloat();
+}
+
+void VuskEditor::artReleased()
+{
+    // The held device pixels would keep the released art's images alive.
+    renderCache.clear();
 }
 
 bool VuskEditor::RoundDial::hitTest (int x, int y)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EditorRenderCache.h"
 #include "zq/EditorBase.h"
 #include "zq/Knob.h"
 #include "zq/LookAndFeel.h"
@@ -19,8 +20,8 @@ class VuskProcessor;
 // drawn lamp and a brick wall stand in. The mode is decided once, at construction.
 //
 // The class is spread over files by concern: PluginEditor.cpp (frame, modes, layout, timer),
-// EditorCodeMode.cpp, EditorMapping.cpp, EditorMasks.cpp, EditorPainting.cpp, EditorWarming.cpp and
-// EditorAnimation.cpp.
+// EditorCodeMode.cpp, EditorMapping.cpp, EditorMasks.cpp, EditorPlaces.cpp, EditorPainting.cpp,
+// EditorWarming.cpp and EditorAnimation.cpp; EditorRenderCache.cpp holds the pre-resampled layers.
 class VuskEditor : public zq::EditorBase
 {
 public:
@@ -101,6 +102,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void layoutContent (juce::Rectangle<int> contentArea) override;
+    void artReleased() override;
 
     // One animation step; stepForTool stops the timer first so that a tool drives the scene alone.
     void tick (float seconds);
@@ -165,17 +167,29 @@ private:
 
     void tickFace (float dt);
     void repaintDesign (juce::Rectangle<float> designRect);
-    struct TickPlaces;
-    TickPlaces findTickPlaces() const;
 
+    // One art layer as painting finds it: its name (the warm cache's key), its art and its rectangle.
+    struct SceneLayer
+    {
+        juce::String name;
+        const zq::ArtImage* art = nullptr;
+        juce::Rectangle<float> rect;
+    };
+    struct ScenePlaces;
+    ScenePlaces findPlaces() const;
+    float blendedState (const float (&perState)[6]) const;
+
+    void paintBase (juce::Graphics&);
     void drawLayer (juce::Graphics&, const juce::String& name, juce::Rectangle<float> rect, juce::AffineTransform t,
                     float opacity) const;
     void drawLayer (juce::Graphics&, const juce::String& name, juce::AffineTransform t, float opacity) const;
-    void drawMasked (juce::Graphics&, const juce::String& name, juce::Rectangle<float> layerRect,
+    void drawLayer (juce::Graphics&, const SceneLayer&, juce::Rectangle<float> rect, juce::AffineTransform t,
+                    float opacity) const;
+    const juce::Image& layerImage (const SceneLayer&, float layerPixelScale) const;
+    void drawMasked (juce::Graphics&, const SceneLayer&, juce::Rectangle<float> layerRect,
                      juce::Rectangle<float> maskRect, const juce::Image& mask, juce::AffineTransform t) const;
-    void drawState (juce::Graphics&, const std::function<juce::String (int)>& nameFor,
-                    juce::Rectangle<float> layerRect, juce::Rectangle<float> maskRect, const juce::Image& maskTo,
-                    const juce::Image& maskFrom, juce::AffineTransform t) const;
+    void drawState (juce::Graphics&, const SceneLayer (&byState)[6], juce::Rectangle<float> maskRect,
+                    const juce::Image& maskTo, const juce::Image& maskFrom, juce::AffineTransform t) const;
 
     void warmArt (int level);
 
@@ -234,16 +248,29 @@ private:
     double lastTickMs = 0.0;
     int repaintCount = 0;
     std::vector<juce::Rectangle<int>> repaintLog;
-    // What the tick reads from the manifest and the parameter state, found once so that ticks build no strings.
-    struct TickPlaces
+    // Every manifest value and art layer that the tick and painting read, and the knob's value, found once
+    // so that neither ticks nor paints build strings.
+    struct ScenePlaces
     {
         juce::Rectangle<float> dial, room, clown, kitArea, lip50, lip75, lip100, ripples, micL, micR, sweat, lampLit,
-            hose, puff;
+            hose, puff, head, arms, cymbalArea;
+        juce::Point<float> floorY, kitCentre, micFootL, micFootR, hip, headCentre, dialCentre;
+        juce::Point<float> legLift; // degrees and design pixels at full lift
         float dialAngle = 0.0f;
+        float micLean[6] {}, micSink[6] {};
         bool blinkOK[6] {};
         std::atomic<float>* knob = nullptr;
+
+        struct Layers
+        {
+            SceneLayer rooms[6], heads[6], lips[6], poses[6], cymbals[3];
+            SceneLayer ripples, mics[2], micShakes[2], kickLeg, body, wince, blink, sweat, kit, tomL, tomR, kickBoom,
+                flash, hose, puff, lampLit, dial;
+        } layers;
     };
-    TickPlaces tickPlaces = findTickPlaces();
+    ScenePlaces places = findPlaces();
+    // Painting's device-pixel copies of the layers; emptied when the window's size changes.
+    mutable LayerRenderCache renderCache;
     std::map<juce::String, juce::Image> warmCache;
     int warmLevel = 0;
     juce::ThreadPool artPool { 1 };

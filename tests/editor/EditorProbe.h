@@ -91,6 +91,7 @@ struct VuskEditorProbe
     VUSK_PROBE (repaintLog)
     VUSK_PROBE (warmCache)
     VUSK_PROBE (warmLevel)
+    VUSK_PROBE (renderCache)
     VUSK_PROBE (artPool)
     VUSK_PROBE (animTimer)
 

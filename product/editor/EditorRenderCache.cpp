@@ -1,0 +1,338 @@
+// Scene layers pre-resampled to device pixels, and masked layers composed offscreen.
+#include "EditorRenderCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace
+{
+// Room for every layer of the scene in a few transforms, and the candidates of one paint's moving ones.
+constexpr size_t entryCapacity = 256;
+// A candidate not asked for again within this many paints was moving; a rendered layer unused this long is let go.
+constexpr int candidatePaints = 8;
+constexpr int unusedPaints = 600;
+// Larger layers are drawn directly rather than held.
+constexpr int maxPixels = 4096 * 4096;
+// Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
+constexpr int maskBand = 16;
+
+juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height)
+{
+    return { format, width, height, true, juce::SoftwareImageType() };
+}
+
+// Where JUCE would blit the image as it is anyway, a copy would only cost memory.
+bool plainBlit (const juce::AffineTransform& t)
+{
+    const auto tx = (int) (t.getTranslationX() * 256.0f);
+    const auto ty = (int) (t.getTranslationY() * 256.0f);
+    return std::abs (t.mat01) < 0.002f && std::abs (t.mat10) < 0.002f && std::abs (t.mat00 - 1.0f) < 0.002f
+           && std::abs (t.mat11 - 1.0f) < 0.002f && ((tx | ty) & 224) == 0;
+}
+
+juce::AffineTransform placementOf (const juce::Image& image, juce::Rectangle<float> rect)
+{
+    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+        .getTransformToFit (image.getBounds().toFloat(), rect);
+}
+
+juce::Rectangle<int> deviceArea (const juce::Image& image, const juce::AffineTransform& toDevice)
+{
+    return image.getBounds().toFloat().transformedBy (toDevice).getSmallestIntegerContainer();
+}
+
+float deviceScaleOf (juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+
+// The device pixels a paint may touch: the clip's bounds.
+juce::Rectangle<int> deviceClip (juce::Graphics& g, float deviceScale)
+{
+    return g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale (deviceScale))
+        .getSmallestIntegerContainer();
+}
+
+bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
+{
+    const auto covered = part.getIntersection (whole);
+    return 2 * (juce::int64) covered.getWidth() * covered.getHeight() >= (juce::int64) whole.getWidth() * whole.getHeight();
+}
+
+// Draws device pixels at an integer device position. The small nudge keeps float noise in the scale
+// round trip on the side of JUCE's test for a plain blit.
+void blit (juce::Graphics& g, float deviceScale, const juce::Image& pixels, juce::Point<int> at, float opacity)
+{
+    constexpr float nudge = 1.0f / 64.0f;
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (opacity);
+    g.drawImageTransformed (pixels, juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge)
+                                        .scaled (1.0f / deviceScale));
+}
+
+// Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel:
+// single pixels scaled by their level, runs at 254 or more drawn whole.
+struct LevelWriter
+{
+    juce::uint8* levels;
+    int width, left, top;
+    juce::uint8* line = nullptr;
+
+    void setEdgeTableYPos (int y) noexcept { line = levels + (size_t) ((y - top) * width); }
+    void handleEdgeTablePixel (int x, int level) noexcept { line[x - left] = (juce::uint8) level; }
+    void handleEdgeTablePixelFull (int x) noexcept { line[x - left] = 255; }
+    void handleEdgeTableLine (int x, int n, int level) noexcept
+    {
+        std::memset (line + (x - left), level >= 254 ? 255 : level, (size_t) n);
+    }
+    void handleEdgeTableLineFull (int x, int n) noexcept { std::memset (line + (x - left), 255, (size_t) n); }
+};
+
+// A premultiplied pixel scaled by a level as JUCE's blend scales its source.
+juce::uint32 scaled (juce::uint32 argb, juce::uint32 level) noexcept
+{
+    const auto rb = ((argb & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
+    const auto ag = (((argb >> 8) & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
+    return rb | (ag << 8);
+}
+} // namespace
+
+LayerRenderCache::LayerRenderCache()
+{
+    entries.reserve (entryCapacity);
+}
+
+bool LayerRenderCache::servesContext (juce::Graphics& g)
+{
+    return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+}
+
+void LayerRenderCache::nextPaint()
+{
+    ++paintNumber;
+    entries.erase (std::remove_if (entries.begin(), entries.end(),
+                                   [this] (const Entry& e) {
+                                       return paintNumber - e.lastPaint > (e.pixels.isValid() ? unusedPaints : candidatePaints);
+                                   }),
+                   entries.end());
+}
+
+void LayerRenderCache::clear()
+{
+    entries.clear();
+    scratch = {};
+    maskLevels.clear();
+    maskLevels.shrink_to_fit();
+}
+
+int LayerRenderCache::renderedLayers() const
+{
+    return (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.pixels.isValid(); });
+}
+
+size_t LayerRenderCache::renderedBytes() const
+{
+    size_t bytes = 0;
+    for (const auto& e : entries)
+        if (e.pixels.isValid())
+            bytes += (size_t) e.pixels.getWidth() * (size_t) e.pixels.getHeight() * 4;
+    return bytes;
+}
+
+bool LayerRenderCache::isOpaque (const juce::Image& image)
+{
+    if (image.getPixelData() == opaqueChecked)
+        return opaque;
+
+    opaqueImage = image; // keeps the pixel data, and so the pointer compared above, alive
+    opaqueChecked = image.getPixelData();
+    opaque = image.isValid();
+    if (opaque && image.hasAlphaChannel())
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        const auto alphaByte = image.getFormat() == juce::Image::ARGB ? juce::PixelARGB::indexA : 0;
+        for (int y = 0; y < data.height && opaque; ++y)
+        {
+            const auto* line = data.getLinePointer (y) + alphaByte;
+            for (int x = 0; x < data.width && opaque; ++x)
+                opaque = line[x * data.pixelStride] == 255;
+        }
+    }
+    return opaque;
+}
+
+const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& source,
+                                                           const juce::AffineTransform& toDevice,
+                                                           juce::Rectangle<int> visible)
+{
+    for (auto& e : entries)
+    {
+        if (e.source.getPixelData() != source.getPixelData() || e.toDevice != toDevice)
+            continue;
+
+        if (e.lastPaint != paintNumber)
+            ++e.paints;
+
+        // Asked for in a third paint, the layer holds still and is worth its own pixels (a bounce holds
+        // for two ticks); but rendering it costs the whole layer, so only when most of it is being
+        // painted anyway.
+        if (! e.pixels.isValid() && e.paints >= 3 && e.lastPaint != paintNumber
+            && mostOf (visible, deviceArea (source, toDevice)))
+        {
+            const auto bounds = source.getBounds().toFloat().transformedBy (toDevice);
+            const auto area = bounds.getSmallestIntegerContainer();
+            if (! area.isEmpty() && (juce::int64) area.getWidth() * area.getHeight() <= maxPixels)
+            {
+                // An opaque layer that fills whole pixels stays opaque, and is then blitted as a copy.
+                const bool opaqueCopy = ! source.hasAlphaChannel() && area.toFloat() == bounds;
+                e.area = area;
+                e.pixels = deviceImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(),
+                                        area.getHeight());
+                juce::Graphics g (e.pixels);
+                g.drawImageTransformed (source, toDevice.translated ((float) -area.getX(), (float) -area.getY()));
+            }
+        }
+        e.lastPaint = paintNumber;
+        return e.pixels.isValid() ? &e : nullptr;
+    }
+
+    if (entries.size() < entryCapacity)
+        entries.push_back ({ source, toDevice, {}, {}, paintNumber, 1 });
+    return nullptr;
+}
+
+void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> rect,
+                             const juce::AffineTransform& toScreen, float opacity)
+{
+    if (! image.isValid())
+        return;
+
+    const auto placed = placementOf (image, rect);
+    if (servesContext (g))
+    {
+        // A layer wholly outside the region being painted would draw nothing; it is not asked for either.
+        if (! g.clipRegionIntersects (rect.transformedBy (toScreen).getSmallestIntegerContainer()))
+            return;
+
+        const auto deviceScale = deviceScaleOf (g);
+        const auto toDevice = placed.followedBy (toScreen.followedBy (juce::AffineTransform::scale (deviceScale)));
+        if (const auto* e = plainBlit (toDevice) ? nullptr : rendered (image, toDevice, deviceClip (g, deviceScale)))
+        {
+            blit (g, deviceScale, e->pixels, e->area.getPosition(), opacity);
+            return;
+        }
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (toScreen);
+    g.setOpacity (opacity);
+    g.drawImageTransformed (image, placed);
+}
+
+void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> rect,
+                                   const juce::AffineTransform& toScreen, const juce::Image& mask,
+                                   const juce::AffineTransform& maskToScreen)
+{
+    if (! image.isValid() || ! mask.isValid())
+        return;
+
+    const auto deviceScale = deviceScaleOf (g);
+    const auto toDevice = juce::AffineTransform::scale (deviceScale);
+    const auto maskToDevice = maskToScreen.followedBy (toDevice);
+
+    // JUCE clips by a mask at exact device size with a plain copy, not the sampler used below.
+    if (! servesContext (g) || maskToDevice.isOnlyTranslation() || maskToDevice.isSingularity())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (mask, maskToScreen);
+        draw (g, image, rect, toScreen, 1.0f);
+        return;
+    }
+
+    const auto layerToDevice = placementOf (image, rect).followedBy (toScreen.followedBy (toDevice));
+    const auto clip = deviceClip (g, deviceScale);
+    const auto area = deviceArea (image, layerToDevice).getIntersection (deviceArea (mask, maskToDevice)).getIntersection (clip);
+    if (area.isEmpty())
+        return;
+
+    composeMasked (g, deviceScale, mask, maskToDevice, area, clip.getHorizontalRange(),
+                   rendered (image, layerToDevice, area), image, layerToDevice);
+}
+
+void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, const juce::Image& mask,
+                                      const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area,
+                                      juce::Range<int> clipRow, const Entry* layer, const juce::Image& source,
+                                      const juce::AffineTransform& toDevice)
+{
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    if (scratch.getWidth() < w || scratch.getHeight() < h)
+        scratch = deviceImage (juce::Image::ARGB, juce::jmax (w, scratch.getWidth()), juce::jmax (h, scratch.getHeight()));
+    if (maskLevels.size() < (size_t) (w * h))
+        maskLevels.resize ((size_t) (w * h));
+    std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
+
+    // The layer's pixels: rendered ones are read in place below; a moving layer is drawn here.
+    if (layer == nullptr)
+    {
+        scratch.clear ({ 0, 0, w, h });
+        juce::Graphics sg (scratch);
+        sg.reduceClipRegion (0, 0, w, h);
+        sg.drawImageTransformed (source, toDevice.translated ((float) -area.getX(), (float) -area.getY()));
+    }
+
+    // The mask's coverage as JUCE's image clip computes it: the mask's outline, times the mask sampled
+    // by the same filler along the clip's whole rows (where a row starts and ends moves its samples),
+    // a band of rows at a time.
+    {
+        const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
+        juce::RenderingHelpers::EdgeTableFillers::TransformedImageFill<juce::PixelAlpha, juce::PixelAlpha, false> sampler (
+            maskData, maskData, maskToDevice, 255, juce::Graphics::mediumResamplingQuality);
+        juce::Path outline;
+        outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
+        LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
+        for (int top = area.getY(); top < area.getBottom(); top += maskBand)
+        {
+            const juce::Rectangle<int> band (area.getX(), top, w, juce::jmin (maskBand, area.getBottom() - top));
+            juce::EdgeTable coverage (band, outline, maskToDevice);
+            for (int y = band.getY(); y < band.getBottom(); ++y)
+                sampler.clipEdgeTableLine (coverage, clipRow.getStart(), y, clipRow.getLength());
+            coverage.iterate (writer);
+        }
+    }
+
+    {
+        juce::Image::BitmapData out (scratch, juce::Image::BitmapData::readWrite);
+        std::optional<juce::Image::BitmapData> in;
+        if (layer != nullptr)
+            in.emplace (layer->pixels, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < h; ++y)
+        {
+            auto* target = reinterpret_cast<juce::uint32*> (out.getLinePointer (y));
+            const auto* from = layer == nullptr ? out.getLinePointer (y)
+                                                : in->getPixelPointer (area.getX() - layer->area.getX(),
+                                                                       area.getY() - layer->area.getY() + y);
+            const auto* levels = maskLevels.data() + (size_t) (y * w);
+            const bool opaqueSource = layer != nullptr && in->pixelFormat == juce::Image::RGB;
+            for (int x = 0; x < w; ++x)
+            {
+                juce::uint32 argb;
+                if (opaqueSource)
+                {
+                    juce::PixelARGB p;
+                    p.set (*reinterpret_cast<const juce::PixelRGB*> (from + x * in->pixelStride));
+                    argb = p.getNativeARGB();
+                }
+                else
+                {
+                    argb = reinterpret_cast<const juce::uint32*> (from)[x];
+                }
+                const auto level = levels[x];
+                target[x] = level == 255 ? argb : level == 0 ? 0u : scaled (argb, level);
+            }
+        }
+    }
+
+    blit (g, deviceScale, scratch.getClippedImage ({ 0, 0, w, h }), area.getPosition(), 1.0f);
+}

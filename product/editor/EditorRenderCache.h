@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// Scene layers resampled once to their exact device pixels and blitted from then on.
+//
+// Drawing a layer scaled (a UI scale of 1.5, or 2x art at 0.75) sends every pixel through JUCE's bilinear
+// path, every time the region is repainted. Here a layer whose whole transform (placement, scene
+// transform, design mapping and display scale) was also asked for in an earlier paint is rendered once
+// into an image of its on-screen size, by the same JUCE call, and blitted at an integer device position
+// while nothing of that transform changes. Layers in motion are drawn directly, as before.
+//
+// A masked layer (a crossfade) is composed offscreen, layer times mask, and blitted: clipping by an image
+// makes JUCE build a per-pixel clip region and copy it for every drawing under it, which at a pixel scale
+// of 2 costs hundreds of milliseconds a frame. The mask levels come from the same sampler JUCE's clip uses.
+//
+// Device pixels are only addressable through JUCE's software renderer: with any other renderer both
+// calls draw as a plain Graphics would. The context is taken to be unrotated with an integer device
+// origin, as JUCE paints a window or an image.
+class LayerRenderCache
+{
+public:
+    LayerRenderCache();
+
+    // Draws image stretched over rect (design pixels) under toScreen (design to editor pixels) at
+    // opacity: what g.addTransform (toScreen), g.setOpacity (opacity) and g.drawImage (image, rect,
+    // stretchToFit) draw.
+    void draw (juce::Graphics&, const juce::Image& image, juce::Rectangle<float> rect,
+               const juce::AffineTransform& toScreen, float opacity);
+
+    // The same at full opacity through a single-channel mask placed by maskToScreen (mask pixels to
+    // editor pixels): what a clip by g.reduceClipRegion (mask, maskToScreen) lets through.
+    void drawMasked (juce::Graphics&, const juce::Image& image, juce::Rectangle<float> rect,
+                     const juce::AffineTransform& toScreen, const juce::Image& mask,
+                     const juce::AffineTransform& maskToScreen);
+
+    // Once at the start of every paint: the age by which unused layers are let go.
+    void nextPaint();
+    void clear();
+
+    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last image asked.
+    bool isOpaque (const juce::Image&);
+
+    // Whether draws on this context go through the cache rather than straight to JUCE.
+    static bool servesContext (juce::Graphics&);
+
+    // Rendered layers and their bytes, for tests and benches.
+    int renderedLayers() const;
+    size_t renderedBytes() const;
+
+private:
+    struct Entry
+    {
+        juce::Image source;
+        juce::AffineTransform toDevice; // source pixels to device pixels
+        juce::Rectangle<int> area;      // the device pixels the layer covers
+        juce::Image pixels;             // invalid until the same draw has been asked for in a few paints
+        int lastPaint = 0;
+        int paints = 0;                 // how many paints asked for it
+    };
+
+    // The layer's device pixels when they are rendered (or now become so), else nullptr; visible is
+    // the part of the device this paint covers.
+    const Entry* rendered (const juce::Image& source, const juce::AffineTransform& toDevice,
+                           juce::Rectangle<int> visible);
+    void composeMasked (juce::Graphics&, float deviceScale, const juce::Image& mask,
+                        const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
+                        const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
+
+    std::vector<Entry> entries;
+    juce::Image scratch;                 // a masked layer's pixels, composed
+    std::vector<juce::uint8> maskLevels; // the mask's coverage over the same pixels
+    int paintNumber = 1;
+    juce::ImagePixelData* opaqueChecked = nullptr;
+    juce::Image opaqueImage;
+    bool opaque = false;
+};

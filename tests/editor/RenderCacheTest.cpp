@@ -1,0 +1,273 @@
+// The render cache against JUCE itself: whatever it blits from held pixels or composes offscreen must
+// be what JUCE draws straight (a layer stretched, moved and faded; a layer clipped by a mask), at
+// fractional scales and at a pixel scale of 2; it holds only layers that stay put, and the scene shows
+// every change of state even after its layers are held.
+#include "EditorProbe.h"
+#include "PictureDifference.h"
+#include "PluginProcessor.h"
+#include "SceneArt.h"
+#include "Snapshot.h"
+#include "zq/Colours.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+// Art with soft edges and every alpha level, so resampling and compositing faults show.
+juce::Image texture (int width, int height, bool withAlpha)
+{
+    juce::Image image (withAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
+    juce::Random random (7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto alpha = withAlpha ? (juce::uint8) ((x * 255) / juce::jmax (1, width - 1)) : (juce::uint8) 255;
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) (y * 3),
+                                                  (juce::uint8) random.nextInt (256), alpha));
+        }
+    return image;
+}
+
+juce::Image noiseMask (int width, int height)
+{
+    juce::Image mask (juce::Image::SingleChannel, width, height, true);
+    juce::Random random (11);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            mask.setPixelAt (x, y, juce::Colour::fromRGBA (0, 0, 0, (juce::uint8) random.nextInt (256)));
+    return mask;
+}
+
+// One frame into an image: a backdrop, then the drawing, at a pixel scale.
+juce::Image frame (float pixelScale, const std::function<void (juce::Graphics&)>& draw)
+{
+    return snapshot::drawn (420, 320, [&] (juce::Graphics& g) {
+        g.fillAll (juce::Colour (0xff336699));
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
+        draw (g);
+    });
+}
+
+struct Placement
+{
+    juce::AffineTransform toScreen;
+    float pixelScale;
+    float opacity;
+};
+
+// Fractional scales and offsets, a rotation, a fade and a pixel scale of 2.
+const Placement placements[] = {
+    { juce::AffineTransform::scale (1.5f).translated (3.25f, 7.5f), 1.0f, 1.0f },
+    { juce::AffineTransform::scale (0.75f, 0.7431f).translated (10.0f, 2.0f), 1.0f, 1.0f },
+    { juce::AffineTransform::rotation (0.07f, 60.0f, 80.0f).scaled (1.25f), 1.0f, 1.0f },
+    { juce::AffineTransform::scale (1.5f).translated (0.0f, 2.4f), 1.0f, 0.55f },
+    { juce::AffineTransform::scale (1.25f).translated (3.0f, 1.6f), 2.0f, 1.0f },
+};
+} // namespace
+
+TEST (RenderCache, LayersDrawAsJuceDrawsThemStraightOrFromHeldPixels)
+{
+    for (const bool withAlpha : { true, false })
+    {
+        const auto art = texture (180, 140, withAlpha);
+        const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+        for (const auto& p : placements)
+        {
+            const auto straight = frame (p.pixelScale, [&] (juce::Graphics& g) {
+                g.addTransform (p.toScreen);
+                g.setOpacity (p.opacity);
+                g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+            });
+
+            LayerRenderCache cache;
+            for (int paint = 1; paint <= 4; ++paint)
+            {
+                cache.nextPaint();
+                const auto cached = frame (p.pixelScale, [&] (juce::Graphics& g) { cache.draw (g, art, rect, p.toScreen, p.opacity); });
+                const auto d = PictureDifference::of (straight, cached);
+                // Held pixels come from the same JUCE call at another integer origin: float noise in
+                // the sampler's positions moves a channel by a level or two, here and there.
+                EXPECT_LE (d.largest, 2) << "paint " << paint << ", alpha " << withAlpha;
+                EXPECT_LT (d.differingShare(), 0.01) << "paint " << paint << ", alpha " << withAlpha;
+            }
+            EXPECT_EQ (cache.renderedLayers(), 1) << "a layer that stays put is held from its third paint";
+        }
+    }
+}
+
+TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
+{
+    const auto art = texture (180, 140, true);
+    const auto mask = noiseMask (45, 35);
+    const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+    const juce::Rectangle<float> maskRect (10.0f, 5.0f, 150.0f, 110.0f);
+    const auto maskPlace = juce::AffineTransform::scale (maskRect.getWidth() / 45.0f, maskRect.getHeight() / 35.0f)
+                               .translated (maskRect.getX(), maskRect.getY());
+    for (const auto& p : placements)
+    {
+        const auto maskToScreen = maskPlace.followedBy (p.toScreen);
+        const auto clippedIn = [&] (juce::Rectangle<int> region) {
+            return frame (p.pixelScale, [&] (juce::Graphics& g) {
+                juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (region);
+                g.reduceClipRegion (mask, maskToScreen);
+                g.addTransform (p.toScreen);
+                g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+            });
+        };
+        const auto clipped = clippedIn ({ 0, 0, 420, 320 });
+
+        // JUCE's own picture moves by a level here and there with where the painted region starts (its
+        // sampler interpolates positions along each row of the clip); that is the yardstick.
+        const juce::Rectangle<int> inner (40, 40, 100, 100);
+        const auto itself = PictureDifference::of (clipped.getClippedImage (inner),
+                                          clippedIn ({ 13, 17, 300, 300 }).getClippedImage (inner));
+
+        LayerRenderCache cache;
+        for (int paint = 1; paint <= 4; ++paint)
+        {
+            cache.nextPaint();
+            const auto composed = frame (p.pixelScale, [&] (juce::Graphics& g) {
+                cache.drawMasked (g, art, rect, p.toScreen, mask, maskToScreen);
+            });
+            const auto d = PictureDifference::of (clipped.getClippedImage (inner), composed.getClippedImage (inner));
+            // The mask is sampled by JUCE's own filler along the same rows; a level still moves here
+            // and there, no more often than between two of JUCE's own repaints, and at the soft
+            // outlines the two roundings come in another order.
+            EXPECT_LE (d.largest, 3) << "paint " << paint;
+            EXPECT_LE (d.differingShare(), itself.differingShare()) << "paint " << paint;
+            EXPECT_LE (PictureDifference::of (clipped, composed).largest, 3) << "paint " << paint;
+        }
+    }
+}
+
+TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
+{
+    const auto art = texture (60, 40, true);
+    const juce::Rectangle<float> rect (0.0f, 0.0f, 60.0f, 40.0f);
+    LayerRenderCache cache;
+
+    // Moving a little every paint, or painted in only a small corner: drawn straight, nothing held.
+    for (int paint = 0; paint < 20; ++paint)
+    {
+        cache.nextPaint();
+        frame (1.0f, [&] (juce::Graphics& g) {
+            cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f).translated (0.0f, 0.1f * (float) paint), 1.0f);
+        });
+        frame (1.0f, [&] (juce::Graphics& g) {
+            g.reduceClipRegion (0, 0, 10, 10);
+            cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f).translated (5.0f, 0.0f), 1.0f);
+        });
+    }
+    EXPECT_EQ (cache.renderedLayers(), 0);
+
+    // Drawn where JUCE blits the image as it is: nothing to gain from a copy.
+    for (int paint = 0; paint < 5; ++paint)
+    {
+        cache.nextPaint();
+        frame (1.0f, [&] (juce::Graphics& g) { cache.draw (g, art, rect, juce::AffineTransform::translation (4.0f, 3.0f), 1.0f); });
+    }
+    EXPECT_EQ (cache.renderedLayers(), 0);
+
+    const auto still = [&] {
+        cache.nextPaint();
+        frame (1.0f, [&] (juce::Graphics& g) { cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f), 1.0f); });
+    };
+    for (int paint = 0; paint < 3; ++paint)
+        still();
+    EXPECT_EQ (cache.renderedLayers(), 1);
+    EXPECT_EQ (cache.renderedBytes(), (size_t) (90 * 60 * 4));
+
+    // Not asked for over ten seconds of paints at 60 Hz: let go.
+    for (int paint = 0; paint < 601; ++paint)
+        cache.nextPaint();
+    EXPECT_EQ (cache.renderedLayers(), 0);
+}
+
+TEST (RenderCache, SceneShowsEveryChangeAfterItsLayersAreHeld)
+{
+    VuskProcessor processor;
+    SceneArt art;
+    auto editor = std::make_unique<VuskEditor> (processor, art.source());
+    VuskEditorProbe probe (*editor);
+    probe.animTimer().stopTimer();
+    // UI scale 1.5: every layer resampled, so the cache takes part.
+    editor->setSize (840, 630);
+
+    const auto at = [&] (const juce::Image& shot, float x, float y) {
+        const auto p = juce::Point<float> (x + 0.5f, y + 0.5f).transformedBy (editor->designToScreen());
+        return shot.getPixelAt ((int) p.x, (int) p.y).toDisplayString (true);
+    };
+    const auto of = [] (const juce::String& layer) { return SceneArt::colourOf (layer).toDisplayString (true); };
+    const auto settle = [&] (int state) {
+        probe.roomTo() = probe.roomFrom() = probe.roomTarget() = state;
+        probe.roomBlend() = 1.0f;
+    };
+
+    settle (5);
+    probe.pose() = 5;
+    for (int paint = 0; paint < 4; ++paint)
+        snapshot::of (*editor);
+    EXPECT_GT (probe.renderCache().renderedLayers(), 5);
+    auto shot = snapshot::of (*editor);
+    EXPECT_EQ (at (shot, 500, 40), of ("room100"));
+    EXPECT_EQ (at (shot, 230, 120), of ("armsSilence"));
+
+    // Another room, another pose, the dial turned: the held layers of before must not show.
+    settle (0);
+    probe.pose() = 0;
+    shot = snapshot::of (*editor);
+    EXPECT_EQ (at (shot, 500, 40), of ("room0"));
+    EXPECT_EQ (at (shot, 230, 120), of ("armsHit"));
+
+    // A crossfade composed offscreen: the old room whole, the new one where its mask lets it through.
+    probe.roomFrom() = 0;
+    probe.roomTo() = probe.roomTarget() = 5;
+    probe.roomBlend() = 0.5f;
+    for (auto* mask : { &probe.roomMaskTo(), &probe.roomMaskFrom() })
+        mask->clear (mask->getBounds(), juce::Colours::transparentBlack);
+    probe.roomMaskTo().clear ({ 0, 0, probe.roomMaskTo().getWidth() / 2, probe.roomMaskTo().getHeight() },
+                              juce::Colours::white);
+    shot = snapshot::of (*editor);
+    EXPECT_EQ (at (shot, 100, 40), of ("room100"));
+    EXPECT_EQ (at (shot, 500, 40), of ("room0"));
+
+    // A new size: held pixels of the old size are dropped, the scene lands where the new size puts it.
+    settle (5);
+    editor->setSize (700, 525);
+    EXPECT_EQ (probe.renderCache().renderedLayers(), 0);
+    for (int paint = 0; paint < 4; ++paint)
+        shot = snapshot::of (*editor);
+    EXPECT_EQ (at (shot, 500, 40), of ("room100"));
+    EXPECT_EQ (at (shot, 230, 120), of ("armsHit"));
+}
+
+
+TEST (RenderCache, SeeThroughPanelIsPaintedOverTheBaseNotInItsPlace)
+{
+    // The scene takes the panel off the base's hands only when it hides everything under it.
+    const auto panel = juce::Colour (0x80c04020);
+    for (const bool opaque : { true, false })
+    {
+        VuskProcessor processor;
+        SceneArt art;
+        art.fake().solid ("panel", 1, 560, 420, opaque ? panel.withAlpha (1.0f) : panel);
+        VuskEditor editor (processor, art.source());
+        VuskEditorProbe (editor).animTimer().stopTimer();
+        editor.setSize (840, 630);
+        VuskEditorProbe (editor).roomTo() = 2;
+
+        for (int paint = 0; paint < 4; ++paint)
+        {
+            const auto shot = snapshot::of (editor);
+            const auto expected = opaque ? panel.withAlpha (1.0f) : zq::colours::background.overlaidWith (panel);
+            const auto seen = shot.getPixelAt (800, 60);
+            EXPECT_NEAR (seen.getRed(), expected.getRed(), 2) << "opaque " << opaque;
+            EXPECT_NEAR (seen.getGreen(), expected.getGreen(), 2) << "opaque " << opaque;
+            EXPECT_NEAR (seen.getBlue(), expected.getBlue(), 2) << "opaque " << opaque;
+        }
+    }
+}
