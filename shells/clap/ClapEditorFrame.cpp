@@ -12,6 +12,19 @@ EditorFrame::EditorFrame (juce::AudioProcessor& p, juce::AudioProcessorEditor& e
                           std::function<void (uint32_t, uint32_t)> onResized)
     : processor (p), editor (&e), onEditorResized (std::move (onResized))
 {
+    if (const auto* c = editor->getConstrainer())
+    {
+        ownMinWidth = c->getMinimumWidth();
+        ownMinHeight = c->getMinimumHeight();
+        ownMaxWidth = juce::jmax (ownMinWidth, c->getMaximumWidth());
+        ownMaxHeight = juce::jmax (ownMinHeight, c->getMaximumHeight());
+    }
+    else
+    {
+        ownMinWidth = ownMaxWidth = editor->getWidth();
+        ownMinHeight = ownMaxHeight = editor->getHeight();
+    }
+
     setOpaque (true);
     addAndMakeVisible (*editor);
     fitToEditor();
@@ -72,12 +85,14 @@ void EditorFrame::getPhysicalSize (uint32_t& width, uint32_t& height) const
 
 bool EditorFrame::setPhysicalSize (uint32_t width, uint32_t height)
 {
-    if (width == 0 || height == 0)
-        return false;
+    uint32_t w = width, h = height;
+    clampToLimits (w, h);
     const double scale = displayScale();
-    setSize (juce::roundToInt (width / scale), juce::roundToInt (height / scale));
+    setSize (juce::roundToInt (w / scale), juce::roundToInt (h / scale));
     flushToServer();
-    return true;
+
+    // A size outside the limits is not what was asked for, although the nearest one is applied.
+    return w == width && h == height;
 }
 
 bool EditorFrame::adjustPhysicalSize (uint32_t& width, uint32_t& height) const
@@ -85,29 +100,35 @@ bool EditorFrame::adjustPhysicalSize (uint32_t& width, uint32_t& height) const
     if (! editor->isResizable())
         return false;
 
+    clampToLimits (width, height);
+    return true;
+}
+
+void EditorFrame::clampToLimits (uint32_t& width, uint32_t& height) const
+{
     const double k = editorUnitsPerPixel();
-    int w = juce::jmax (1, juce::roundToInt (width * k));
-    int h = juce::jmax (1, juce::roundToInt (height * k));
+    const auto* c = editor->getConstrainer();
+    const int minW = c != nullptr ? c->getMinimumWidth() : editor->getWidth();
+    const int minH = c != nullptr ? c->getMinimumHeight() : editor->getHeight();
+    const int maxW = c != nullptr ? juce::jmax (minW, c->getMaximumWidth()) : minW;
+    const int maxH = c != nullptr ? juce::jmax (minH, c->getMaximumHeight()) : minH;
 
-    if (auto* c = editor->getConstrainer())
+    // Limited before rounding: a host's size in editor units may be far beyond what an int holds.
+    int w = juce::roundToInt (juce::jlimit ((double) minW, (double) maxW, width * k));
+    int h = juce::roundToInt (juce::jlimit ((double) minH, (double) maxH, height * k));
+
+    // Keep the largest size of the fixed aspect that fits in the one offered.
+    const double aspect = c != nullptr ? c->getFixedAspectRatio() : 0.0;
+    if (aspect > 0.0)
     {
-        w = juce::jlimit (c->getMinimumWidth(), juce::jmax (c->getMinimumWidth(), c->getMaximumWidth()), w);
-        h = juce::jlimit (c->getMinimumHeight(), juce::jmax (c->getMinimumHeight(), c->getMaximumHeight()), h);
-
-        // Keep the largest size of the fixed aspect that fits in the one offered.
-        const double aspect = c->getFixedAspectRatio();
-        if (aspect > 0.0)
-        {
-            if (w / aspect <= h)
-                h = juce::roundToInt (w / aspect);
-            else
-                w = juce::roundToInt (h * aspect);
-        }
+        if (w / aspect <= h)
+            h = juce::roundToInt (w / aspect);
+        else
+            w = juce::roundToInt (h * aspect);
     }
 
     width = (uint32_t) juce::roundToInt (w / k);
     height = (uint32_t) juce::roundToInt (h / k);
-    return true;
 }
 
 bool EditorFrame::getResizeHints (clap_gui_resize_hints_t& hints) const
@@ -130,14 +151,39 @@ bool EditorFrame::setHostScale (double scale)
         return false;
 
     // The host's scale is absolute; JUCE already scales by the display's own factor.
-    editorScale = (float) (scale / displayScale());
+    const auto newScale = (float) (scale / displayScale());
+    if (! scaleFits (newScale))
+        return false;
+
+    editorScale = newScale;
     {
         const juce::ScopedValueSetter<bool> quiet (resizingEditor, true);
         editor->setScaleFactor (editorScale);
+        limitEditorForScale();
     }
     fitToEditor();
     flushToServer();
     return true;
+}
+
+bool EditorFrame::scaleFits (double scale) const
+{
+    // Past the top, the editor's smallest size would already be larger than its largest; far below 1 it
+    // would shrink to a few pixels.
+    return scale >= smallestScale && ownMinWidth * scale <= ownMaxWidth && ownMinHeight * scale <= ownMaxHeight;
+}
+
+void EditorFrame::limitEditorForScale()
+{
+    auto* c = editor->getConstrainer();
+    if (c == nullptr)
+        return;
+
+    // Scaled up, the editor's own maximum would make a window larger than the editor may be.
+    const auto narrowed = [this] (int ownMin, int ownMax)
+    { return juce::jlimit (ownMin, ownMax, (int) std::floor (ownMax / (double) editorScale)); };
+    c->setSizeLimits (ownMinWidth, ownMinHeight, narrowed (ownMinWidth, ownMaxWidth), narrowed (ownMinHeight, ownMaxHeight));
+    editor->setBoundsConstrained (editor->getBounds());
 }
 
 void EditorFrame::paint (juce::Graphics& g)

@@ -12,7 +12,9 @@ namespace clapshell
 {
 
 // The processor's editor inside an X11 window of the host's. Sizes towards the host are physical pixels:
-// the component's logical size times JUCE's scale for the display.
+// the component's logical size times JUCE's scale for the display. Whatever the host's scale, the window
+// stays within the editor's own limits in logical pixels: at least its minimum size at that scale, at most
+// its maximum size (a scale at which even the minimum would not fit is refused).
 class EditorFrame : public juce::Component, private juce::ComponentListener
 {
 public:
@@ -36,6 +38,9 @@ public:
 private:
     double displayScale() const;
     double editorUnitsPerPixel() const { return 1.0 / (displayScale() * editorScale); }
+    bool scaleFits (double scale) const;
+    void limitEditorForScale();
+    void clampToLimits (uint32_t& width, uint32_t& height) const;
     void fitToEditor();
     static void flushToServer();
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
@@ -43,7 +48,10 @@ private:
     juce::AudioProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::function<void (uint32_t, uint32_t)> onEditorResized;
+    static constexpr double smallestScale = 0.25;
     float editorScale = 1.0f;
+    // The editor's resize limits as it set them, before any host scale narrowed its maximum.
+    int ownMinWidth = 0, ownMinHeight = 0, ownMaxWidth = 0, ownMaxHeight = 0;
     bool resizingEditor = false;
 };
 

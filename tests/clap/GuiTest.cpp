@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string>
 #include <thread>
 
 using namespace clapt;
@@ -459,4 +461,116 @@ TEST_F (ClapGui, InstancesComeAndGoWithOpenEditors)
     EXPECT_TRUE (window.children().empty());
     EXPECT_TRUE (host.timers.empty()) << "a timer outlived its plug-in";
     EXPECT_TRUE (host.fds.empty()) << "an fd outlived its plug-in";
+}
+
+// The editor is resizable from 560 x 420 up to 6000 x 6000 of its own pixels. At a host scale s its window
+// is at least 560 s x 420 s and never more than 6000 x 6000 (nor more than 6000 s a side below scale 1),
+// whatever scale or size the host asks for, and the editor still embeds and shows.
+namespace
+{
+    struct Limits
+    {
+        uint32_t minW, minH, maxW, maxH;
+        bool holds (uint32_t w, uint32_t h) const { return w >= minW && w <= maxW && h >= minH && h <= maxH; }
+    };
+
+    Limits limitsAt (double scale)
+    {
+        const auto px = [scale] (double units) { return (uint32_t) std::lround (units * scale); };
+        const uint32_t maxSide = scale < 1.0 ? px (6000) : 6000;
+        return { px (560) - 1, px (420) - 1, maxSide, maxSide };
+    }
+
+    std::string sizeText (uint32_t w, uint32_t h) { return std::to_string (w) + " x " + std::to_string (h); }
+}
+
+TEST_F (ClapGui, AbsurdScalesAreRefusedAndTheWindowStaysWithinTheEditorsLimits)
+{
+    Plugin plugin (scope, host);
+    const auto& gui = guiOf (plugin);
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    const struct { double scale; bool honoured; } scales[] = {
+        { 0.0, false }, { -1.0, false }, { -inf, false }, { std::nan (""), false }, { inf, false },
+        { 1e-9, false }, { 0.1, false }, { 0.25, true }, { 0.5, true }, { 1.0, true }, { 2.0, true },
+        { 10.0, true }, { 10.7, true }, { 10.75, false }, { 39.0, false }, { 1e9, false },
+    };
+
+    for (const auto& c : scales)
+    {
+        SCOPED_TRACE ("scale " + std::to_string (c.scale));
+        ASSERT_TRUE (gui.create (plugin.get(), CLAP_WINDOW_API_X11, false));
+        EXPECT_EQ (gui.set_scale (plugin.get(), c.scale), c.honoured);
+        const auto limits = limitsAt (c.honoured ? c.scale : 1.0);
+
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+        EXPECT_TRUE (limits.holds (w, h)) << sizeText (w, h) << " before set_parent";
+
+        const auto parent = window.clapWindow();
+        ASSERT_TRUE (gui.set_parent (plugin.get(), &parent));
+        ASSERT_TRUE (gui.show (plugin.get()));
+        plugin.pumpMessages (60, host);
+
+        ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+        EXPECT_TRUE (limits.holds (w, h)) << sizeText (w, h) << " when shown";
+        const auto kids = window.children();
+        ASSERT_EQ (kids.size(), 1u);
+        EXPECT_EQ ((uint32_t) window.attributes (kids[0]).width, w);
+        EXPECT_EQ ((uint32_t) window.attributes (kids[0]).height, h);
+        gui.destroy (plugin.get());
+    }
+}
+
+TEST_F (ClapGui, AbsurdSizesAreClampedToTheEditorsLimitsBeforeAndWhileShown)
+{
+    Plugin plugin (scope, host);
+    const auto& gui = guiOf (plugin);
+    constexpr uint32_t huge = std::numeric_limits<uint32_t>::max();
+
+    // Every size at scale 1; the sizes that cross a limit again at larger scales, where the limits move.
+    // (Windows near 6000 x 6000 take long to paint, so the table stays short there.)
+    const struct { double scale; uint32_t w, h; } cases[] = {
+        { 1, 0, 0 }, { 1, 1, 1 }, { 1, 560, 420 }, { 1, 1000, 500 }, { 1, 6000, 6000 }, { 1, 6001, 4000 },
+        { 1, 1, 100000 }, { 1, 100000, 100000 }, { 1, huge, huge },
+        { 2, 1, 1 }, { 2, 1000, 500 }, { 2, 1120, 840 }, { 2, 100000, 100000 },
+        { 10, 1, 1 }, { 10, 100000, 100000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto askedW = c.w, askedH = c.h;
+        const auto limits = limitsAt (c.scale);
+        SCOPED_TRACE ("scale " + std::to_string (c.scale) + ", " + sizeText (askedW, askedH));
+        ASSERT_TRUE (gui.create (plugin.get(), CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE (gui.set_scale (plugin.get(), c.scale));
+
+        // The host's own adjustment first: always within the limits, and a size set_size takes as it is.
+        uint32_t aw = askedW, ah = askedH;
+        ASSERT_TRUE (gui.adjust_size (plugin.get(), &aw, &ah));
+        EXPECT_TRUE (limits.holds (aw, ah)) << "adjusted to " << sizeText (aw, ah);
+        EXPECT_EQ (aw == askedW && ah == askedH, limits.holds (askedW, askedH));
+
+        // Asked before the window exists and again while it is shown: the nearest size within the
+        // limits is applied, and only a size within them counts as done.
+        const bool within = limits.holds (askedW, askedH);
+        EXPECT_EQ (gui.set_size (plugin.get(), askedW, askedH), within);
+        const auto parent = window.clapWindow();
+        ASSERT_TRUE (gui.set_parent (plugin.get(), &parent));
+        ASSERT_TRUE (gui.show (plugin.get()));
+        plugin.pumpMessages (40, host);
+        EXPECT_EQ (gui.set_size (plugin.get(), askedW, askedH), within);
+        plugin.pumpMessages (40, host);
+
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+        EXPECT_TRUE (limits.holds (w, h)) << "got " << sizeText (w, h);
+        EXPECT_EQ (w, aw);
+        EXPECT_EQ (h, ah);
+        const auto kids = window.children();
+        ASSERT_EQ (kids.size(), 1u);
+        EXPECT_EQ ((uint32_t) window.attributes (kids[0]).width, w);
+        EXPECT_EQ ((uint32_t) window.attributes (kids[0]).height, h);
+        gui.destroy (plugin.get());
+    }
 }
