@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -472,6 +473,9 @@ namespace
     {
         uint32_t minW, minH, maxW, maxH;
         bool holds (uint32_t w, uint32_t h) const { return w >= minW && w <= maxW && h >= minH && h <= maxH; }
+        // The size within the limits nearest to the one asked for (the editor keeps no fixed aspect).
+        uint32_t nearestW (uint32_t w) const { return std::clamp (w, minW, maxW); }
+        uint32_t nearestH (uint32_t h) const { return std::clamp (h, minH, maxH); }
     };
 
     Limits limitsAt (double scale)
@@ -549,6 +553,8 @@ TEST_F (ClapGui, AbsurdSizesAreClampedToTheEditorsLimitsBeforeAndWhileShown)
         uint32_t aw = askedW, ah = askedH;
         ASSERT_TRUE (gui.adjust_size (plugin.get(), &aw, &ah));
         EXPECT_TRUE (limits.holds (aw, ah)) << "adjusted to " << sizeText (aw, ah);
+        EXPECT_NEAR (aw, limits.nearestW (askedW), 1.0);
+        EXPECT_NEAR (ah, limits.nearestH (askedH), 1.0);
         EXPECT_EQ (aw == askedW && ah == askedH, limits.holds (askedW, askedH));
 
         // Asked before the window exists and again while it is shown: the nearest size within the
