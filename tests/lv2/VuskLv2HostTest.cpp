@@ -11,6 +11,7 @@
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -163,6 +164,29 @@ TEST_F (VuskLv2, TtlDeclaresPortsAndTheKnobParameter)
     lilv_node_free (latencyName);
     ASSERT_NE (latencyPort, nullptr);
     EXPECT_TRUE (lilv_port_has_property (plugin, latencyPort, world->uri (LV2_CORE__reportsLatency)));
+}
+
+// JUCE lists one preset per program; Vusk's only program has no name, and a blank entry in a host's preset
+// menu would only blank its title. Every preset the bundle offers must have a name.
+TEST_F (VuskLv2, BundleOffersNoNamelessPreset)
+{
+    LilvWorld* w = world->get();
+    const auto presetClass = world->uri (LV2_PRESETS__Preset);
+    const auto label = world->uri ("http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+    int count = 0;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        ++count;
+        lilv_world_load_resource (w, preset);
+        LilvNode* name = lilv_world_get (w, preset, label, nullptr);
+        const std::string text = name != nullptr ? lilv_node_as_string (name) : "";
+        EXPECT_FALSE (text.empty()) << lilv_node_as_uri (preset) << " has no name";
+        lilv_node_free (name);
+    }
+    lilv_nodes_free (presets);
+    EXPECT_EQ (count, 0) << "Vusk has no named program, so it has no preset to offer";
 }
 
 TEST_F (VuskLv2, RefusesToStartWithoutARequiredFeature)

@@ -28,10 +28,6 @@ KNOWN = [
     ("Object not in range <" + LV2 + "Feature>", URI + ":UI", LV2 + "optionalFeature",
      "http://lv2plug.in/ns/ext/options#interface",
      "JUCE's ui.ttl lists opts:interface (extension data) as an optional feature"),
-    ("Use of undefined property", None, URI + ":Program", None,
-     "JUCE's program preset stores the program number under a key no vocabulary defines"),
-    ("Property <" + URI + ":Program> has no label", None, URI + ":Program", None,
-     "the same JUCE program-preset key"),
 ]
 
 
