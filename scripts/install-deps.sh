@@ -12,7 +12,7 @@ packages=(
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 calf-plugins lsp-plugins-lv2
     qtractor
     xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
-    valgrind python3
+    valgrind python3 strace
     libxtst-dev
 )
 
