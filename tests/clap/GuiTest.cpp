@@ -522,6 +522,18 @@ TEST_F (ClapGui, AbsurdScalesAreRefusedAndTheWindowStaysWithinTheEditorsLimits)
         ASSERT_EQ (kids.size(), 1u);
         EXPECT_EQ ((uint32_t) window.attributes (kids[0]).width, w);
         EXPECT_EQ ((uint32_t) window.attributes (kids[0]).height, h);
+
+        // Where the whole editor fits in the host's window, it must also have painted all of it.
+        if (w <= 1400 && h <= 1000)
+        {
+            double painted = 0.0;
+            for (int wait = 0; wait < 20 && painted <= 0.9; ++wait)
+            {
+                plugin.pumpMessages (100, host);
+                painted = window.paintedShare ((int) w, (int) h);
+            }
+            EXPECT_GT (painted, 0.9) << sizeText (w, h) << " not painted";
+        }
         gui.destroy (plugin.get());
     }
 }
