@@ -333,3 +333,46 @@ TEST (Circuit, AsymmetryIsHeardAsEvenHarmonics)
     const double fundamental = levelAt (f0);
     EXPECT_GT (levelAt (2.0 * f0) - fundamental, -60.0);
 }
+
+TEST (Circuit, LinkedDetectorHearsEitherChannel)
+{
+    // A hit on either side compresses both sides alike: mirrored stereo gives the same gain reduction.
+    auto reductionFor = [] (bool loudOnLeft)
+    {
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 2, 60.0);
+        auto loud = testsignals::sine (24000, 0.8, 120.0, 48000.0);
+        std::vector<float> quiet (loud.size(), 0.0f);
+        float* ch[2] = { loudOnLeft ? loud.data() : quiet.data(), loudOnLeft ? quiet.data() : loud.data() };
+        e.process (ch, 2, (int) loud.size(), nullptr);
+        return e.grLastDb;
+    };
+    EXPECT_GT (reductionFor (true), 3.0f);
+    EXPECT_EQ (reductionFor (false), reductionFor (true));
+}
+
+TEST (Circuit, DcBlockerCornerIsAtFiveHz)
+{
+    // Quiet tones pass the circuit linearly, so against a 200 Hz tone beside them (the same makeup
+    // applies to both) the output shows the DC blocker alone: 3 dB down at its 5 Hz corner, nearly
+    // flat by 50 Hz.
+    for (double f : { 5.0, 50.0 })
+    {
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 1, 0.0);
+        auto x = testsignals::sine (48000 * 4, 0.01, f, 48000.0);
+        const auto reference = testsignals::sine (48000 * 4, 0.01, 200.0, 48000.0);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += reference[i];
+        const auto y = testsignals::runMono (e, x);
+        auto amplitudeAt = [&] (double g)
+        {
+            std::complex<double> sum = 0.0;
+            for (size_t i = 48000 * 2; i < y.size(); ++i)
+                sum += (double) y[i] * std::polar (1.0, -2.0 * M_PI * g * (double) i / 48000.0);
+            return std::abs (sum);
+        };
+        const double expectedDb = 10.0 * std::log10 (f * f / (f * f + 25.0));
+        EXPECT_NEAR (20.0 * std::log10 (amplitudeAt (f) / amplitudeAt (200.0)), expectedDb, 0.05) << f << " Hz";
+    }
+}

@@ -1,4 +1,5 @@
 #include "EngineTestSignals.h"
+#include "../../bench/common/EngineRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -143,5 +144,36 @@ TEST (Makeup, GainFollowsTheMakeupThroughRampsAndLevelChanges)
         e.process (ch, 2, 480, nullptr);
         const double expected = std::pow (10.0, e.makeupDb / 20.0);
         ASSERT_NEAR (e.makeupGain, expected, 4.5e-16 * expected) << "block " << block << ", knob " << e.knobCurrent;
+    }
+}
+
+TEST (Makeup, ShadowsFollowTheCircuitAtTheirKnob)
+{
+    // The makeup trusts each shadow to lose what the circuit at its knob loses, and a knob move shifts
+    // the detector by the shadows' states: on hot drums, a shadow's control voltage (capacitor 1 and the
+    // limiter branch) stays within a few percent of the circuit's, the limiter's share included.
+    const auto drums = bench::scaledBy (bench::drumSignal (48000.0, 4.0, 3), 6.0);
+    for (int j : { 3, 5, 10 })
+    {
+        SCOPED_TRACE (testing::Message() << "knob " << Engine::matchKnob[j]);
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 2, Engine::matchKnob[j]);
+        auto s = drums;
+        double circuit = 0.0, shadow = 0.0, circuitLimiter = 0.0, shadowLimiter = 0.0;
+        for (size_t pos = 0; pos + 64 <= s.left.size(); pos += 64)
+        {
+            float* ch[2] = { s.left.data() + pos, s.right.data() + pos };
+            e.process (ch, 2, 64, nullptr);
+            circuit += e.cap1 + e.limiterState;
+            shadow += e.shadows.cap1[j] + e.shadows.limiterState[j];
+            circuitLimiter += e.limiterState;
+            shadowLimiter += e.shadows.limiterState[j];
+        }
+        EXPECT_NEAR (shadow / circuit, 1.0, 0.05);
+        if (j == 10)
+        {
+            EXPECT_GT (circuitLimiter / circuit, 0.3); // at full knob the limiter does much of the work
+            EXPECT_NEAR (shadowLimiter / circuitLimiter, 1.0, 0.15);
+        }
     }
 }
