@@ -177,3 +177,19 @@ TEST (Makeup, ShadowsFollowTheCircuitAtTheirKnob)
         }
     }
 }
+
+TEST (Makeup, QuietPassagesCountDownToMinusSixtyDb)
+{
+    // The loudness measurement ignores only near-silence: a 1 kHz tone whose weighted power is 5 dB above
+    // -60 dB counts, one 5 dB below does not.
+    struct Case { double weightedDb; bool counted; };
+    for (auto c : { Case { -55.0, true }, Case { -65.0, false } })
+    {
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 1);
+        const double amplitude = std::sqrt (2.0 * std::pow (10.0, (c.weightedDb - 0.69) / 10.0)); // +0.69 dB at 1 kHz
+        testsignals::runMono (e, testsignals::sine (24000, amplitude, 1000.0, 48000.0));
+        EXPECT_EQ (e.inputEnergy[1] > 0.0, c.counted) << c.weightedDb;
+        EXPECT_EQ (e.energyTime > 0.4, c.counted) << c.weightedDb;
+    }
+}
