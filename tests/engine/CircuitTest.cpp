@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <complex>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -323,15 +322,9 @@ TEST (Circuit, AsymmetryIsHeardAsEvenHarmonics)
     testsignals::prepareEngine (e, 48000.0, 1, 35.0);
     const double f0 = 1000.0;
     const auto y = testsignals::runMono (e, testsignals::sine (48000, 0.5, f0, 48000.0));
-    auto levelAt = [&] (double f)
-    {
-        std::complex<double> sum = 0.0;
-        for (size_t i = 24000; i < y.size(); ++i)
-            sum += (double) y[i] * std::polar (1.0, -2.0 * M_PI * f * (double) i / 48000.0);
-        return 20.0 * std::log10 (std::abs (sum) + 1e-300);
-    };
-    const double fundamental = levelAt (f0);
-    EXPECT_GT (levelAt (2.0 * f0) - fundamental, -60.0);
+    const double second = testsignals::componentAt (y, 2.0 * f0, 48000.0, 24000),
+                 fundamental = testsignals::componentAt (y, f0, 48000.0, 24000);
+    EXPECT_GT (20.0 * std::log10 (second / fundamental + 1e-300), -60.0);
 }
 
 TEST (Circuit, LinkedDetectorHearsEitherChannel)
@@ -365,14 +358,9 @@ TEST (Circuit, DcBlockerCornerIsAtFiveHz)
         for (size_t i = 0; i < x.size(); ++i)
             x[i] += reference[i];
         const auto y = testsignals::runMono (e, x);
-        auto amplitudeAt = [&] (double g)
-        {
-            std::complex<double> sum = 0.0;
-            for (size_t i = 48000 * 2; i < y.size(); ++i)
-                sum += (double) y[i] * std::polar (1.0, -2.0 * M_PI * g * (double) i / 48000.0);
-            return std::abs (sum);
-        };
-        const double expectedDb = 10.0 * std::log10 (f * f / (f * f + 25.0));
-        EXPECT_NEAR (20.0 * std::log10 (amplitudeAt (f) / amplitudeAt (200.0)), expectedDb, 0.05) << f << " Hz";
+        const double ratio = testsignals::componentAt (y, f, 48000.0, 48000 * 2)
+                             / testsignals::componentAt (y, 200.0, 48000.0, 48000 * 2);
+        const double expectedDb = 10.0 * std::log10 (f * f / (f * f + 25.0)); // a first-order high-pass at 5 Hz
+        EXPECT_NEAR (20.0 * std::log10 (ratio), expectedDb, 0.05) << f << " Hz";
     }
 }

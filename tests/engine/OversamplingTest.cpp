@@ -26,12 +26,12 @@ namespace
 
     double dB (double ratio) { return 20.0 * std::log10 (ratio + 1e-300); }
 
-    // A unit sine at f on channel 0 (channel 1 silent) up to the high rate and back down: the
-    // sub-samples in time order and the values that came back.
+    // A unit sine at f on channel 0 and its negative on channel 1, up to the high rate and back down:
+    // channel 0's sub-samples in time order and the values that came back.
     struct RoundTrip
     {
         std::vector<double> high, back;
-        bool otherChannelSilent = true;
+        bool otherChannelMirrors = true;
     };
 
     RoundTrip roundTrip (double f)
@@ -40,7 +40,7 @@ namespace
         RoundTrip r;
         for (int i = 0; i < settle + measured; ++i)
         {
-            const double v[2] = { std::sin (2.0 * M_PI * f * i / rate), 0.0 };
+            const double x = std::sin (2.0 * M_PI * f * i / rate), v[2] = { x, -x };
             double sub[2][4], y[2];
             os.up (v, sub);
             os.down (sub, y);
@@ -48,8 +48,9 @@ namespace
                 continue;
             r.high.insert (r.high.end(), sub[0], sub[0] + 4);
             r.back.push_back (y[0]);
-            r.otherChannelSilent = r.otherChannelSilent && y[1] == 0.0
-                                   && std::all_of (sub[1], sub[1] + 4, [] (double s) { return s == 0.0; });
+            for (int k = 0; k < 4; ++k)
+                r.otherChannelMirrors = r.otherChannelMirrors && sub[1][k] == -sub[0][k];
+            r.otherChannelMirrors = r.otherChannelMirrors && y[1] == -y[0];
         }
         return r;
     }
@@ -74,16 +75,20 @@ TEST (Oversampling, RejectsTheImagesOfTheWayUp)
         EXPECT_LT (dB (amplitudeAt (r.high, rate - c.f, highRate) / tone), -100.0);
         EXPECT_LT (dB (amplitudeAt (r.high, rate + c.f, highRate) / tone), -100.0);
         EXPECT_LT (dB (amplitudeAt (r.high, 2.0 * rate - c.f, highRate) / tone), c.secondImageDb);
-        EXPECT_TRUE (r.otherChannelSilent); // the channels do not mix
+        EXPECT_TRUE (r.otherChannelMirrors); // both channels alike, and not mixed
     }
 }
 
 TEST (Oversampling, RoundTripIsFlatOverTheAudioBand)
 {
+    std::vector<double> frequencies { 20.0, 40.0, 80.0, 160.0, 320.0, 640.0, 1280.0 };
+    for (double f = 2000.0; f <= 20000.0; f += 1000.0)
+        frequencies.push_back (f);
+
     double lowest = 0.0, highest = -1.0e9;
-    for (double f = 20.0; f <= 20000.0; f = f < 1000.0 ? f * 2.0 : f + 1000.0)
+    for (double f : frequencies)
     {
-        const double gain = dB (amplitudeAt (roundTrip (std::round (f / 10.0) * 10.0).back, std::round (f / 10.0) * 10.0, rate));
+        const double gain = dB (amplitudeAt (roundTrip (f).back, f, rate));
         lowest = std::min (lowest, gain);
         highest = std::max (highest, gain);
     }
