@@ -208,3 +208,159 @@ TEST (Circuit, ControlLawPowerIsThePowerUpToRounding)
     EXPECT_LE (worst, 1);
     EXPECT_LT ((double) differing / (double) samples, 0.005);
 }
+
+namespace
+{
+    // Runs sub-sample steps with the detector held at a given input (in model volts; 0 is silence).
+    void holdDetector (Engine& e, double detectorInput, int subSamples)
+    {
+        for (int i = 0; i < subSamples; ++i)
+        {
+            e.lastOut[0] = detectorInput * 0.1;
+            double l = 0.0, r = 0.0;
+            e.circuitStep (l, r, 1);
+        }
+    }
+
+    // The control voltage behind a control value F, by the FET's control law.
+    double controlVoltageOf (const Engine& e, double f)
+    {
+        return f > e.restRatio ? 0.958 * std::pow (f / e.restRatio - 1.0, 1.0 / 1.062) : 0.0;
+    }
+
+    // One more step with the element's input at 0; the control value it ends with.
+    double controlValueAfterStep (Engine& e)
+    {
+        double l = 0.0, r = 0.0;
+        return e.circuitStep (l, r, 1);
+    }
+}
+
+TEST (Circuit, LimiterBranchRisesFastReleasesSlowlyAndAddsToTheControlVoltage)
+{
+    // Two detectors driven equally hard into capacitor 1 (the drive sits at its 24 V stop in both), one of
+    // them also past the limiter's knee.
+    Engine below, above;
+    testsignals::prepareEngine (below, 48000.0, 1, 35.0);
+    testsignals::prepareEngine (above, 48000.0, 1, 35.0);
+    const double subRate = 4.0 * 48000.0;
+    const double belowKnee = 0.5 * below.limiterThreshold, pastKnee = 2.0 * above.limiterThreshold;
+    ASSERT_GE (below.ratio * Engine::softKnee (belowKnee - below.threshold, 0.329 * below.threshold), 24.0);
+
+    // Rise: 0.25 ms takes the branch 1 - 1/e of the way to its 24 V target, ten of those all the way.
+    const int quarterMs = (int) std::lround (0.00025 * subRate);
+    holdDetector (below, belowKnee, quarterMs);
+    holdDetector (above, pastKnee, quarterMs);
+    EXPECT_EQ (below.limiterState, 0.0);
+    EXPECT_NEAR (above.limiterState / 24.0, 1.0 - std::exp (-1.0), 0.005);
+    holdDetector (below, belowKnee, 9 * quarterMs);
+    holdDetector (above, pastKnee, 9 * quarterMs);
+    EXPECT_NEAR (above.limiterState, 24.0, 0.01);
+
+    // The branch sits beside capacitor 1: same capacitor, and the control voltage is theirs summed.
+    Engine belowNext = below, aboveNext = above;
+    const double fBelow = controlValueAfterStep (belowNext), fAbove = controlValueAfterStep (aboveNext);
+    ASSERT_DOUBLE_EQ (aboveNext.cap1, belowNext.cap1);
+    ASSERT_GT (aboveNext.cap1, 1.0);
+    EXPECT_GT (fAbove, fBelow);
+    EXPECT_NEAR (controlVoltageOf (above, fAbove) - controlVoltageOf (below, fBelow), aboveNext.limiterState, 1e-6);
+
+    // Release: with the detector quiet it barely moves in 0.25 ms and falls to 1/e in 0.25 s.
+    const double held = above.limiterState;
+    holdDetector (above, 0.0, quarterMs);
+    EXPECT_GT (above.limiterState, held * 0.998);
+    holdDetector (above, 0.0, (int) std::lround (0.25 * subRate) - quarterMs);
+    EXPECT_NEAR (above.limiterState / held, std::exp (-1.0), 0.005);
+}
+
+TEST (Circuit, GainLawIsAsymmetricAndContinuousAtItsVertex)
+{
+    Engine rest, driven;
+    testsignals::prepareEngine (rest, 48000.0, 1, 35.0);
+    testsignals::prepareEngine (driven, 48000.0, 1, 35.0);
+    driven.cap1 = driven.cap2 = 8.0; // a control voltage, held by the blocking diode over one step
+
+    for (const Engine* base : { &rest, &driven })
+    {
+        Engine first = *base;
+        const double f = controlValueAfterStep (first);
+        SCOPED_TRACE (testing::Message() << "F " << f);
+        // The element's output for a value s, through a copy so every value sees the same F.
+        auto out = [&] (double s)
+        {
+            Engine probe = *base;
+            double right = 0.0;
+            probe.circuitStep (s, right, 1);
+            return s;
+        };
+        const double scale = 1.0 + base->restRatio, sq = base->squareCoef;
+        const double vertex = f / (2.0 * sq) + f * f / (4.0 * sq);
+
+        // Below the vertex the element solves s = (F + 1) y - squareCoef y^2: a negative value comes out
+        // smaller than the positive value of the same size, by several percent near the vertex.
+        for (double s : { 1e-3, 0.1, 1.0, 0.5 * vertex, 0.9 * vertex })
+        {
+            const double up = out (s) / scale, down = out (-s) / scale;
+            EXPECT_NEAR ((f + 1.0) * up - sq * up * up, s, 1e-12 * vertex) << s;
+            EXPECT_NEAR ((f + 1.0) * down - sq * down * down, -s, 1e-12 * vertex) << s;
+            EXPECT_LT (-down, up) << s;
+        }
+        EXPECT_GT (out (0.9 * vertex) / -out (-0.9 * vertex), 1.04);
+
+        // At the vertex both branches meet at y = F / (2 squareCoef); past it the slope is 1.
+        const double top = f / (2.0 * sq) * scale;
+        EXPECT_NEAR (out (vertex * (1.0 - 1e-9)), top, 1e-6 * top);
+        EXPECT_NEAR (out (vertex * (1.0 + 1e-9)), top, 1e-6 * top);
+        EXPECT_NEAR (out (vertex + 2.0) - out (vertex + 1.0), scale, 1e-9);
+    }
+}
+
+TEST (Circuit, AsymmetryIsHeardAsEvenHarmonics)
+{
+    // A symmetric element would leave only odd harmonics of a pure tone.
+    Engine e;
+    testsignals::prepareEngine (e, 48000.0, 1, 35.0);
+    const double f0 = 1000.0;
+    const auto y = testsignals::runMono (e, testsignals::sine (48000, 0.5, f0, 48000.0));
+    const double second = testsignals::componentAt (y, 2.0 * f0, 48000.0, 24000),
+                 fundamental = testsignals::componentAt (y, f0, 48000.0, 24000);
+    EXPECT_GT (20.0 * std::log10 (second / fundamental + 1e-300), -60.0);
+}
+
+TEST (Circuit, LinkedDetectorHearsEitherChannel)
+{
+    // A hit on either side compresses both sides alike: mirrored stereo gives the same gain reduction.
+    auto reductionFor = [] (bool loudOnLeft)
+    {
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 2, 60.0);
+        auto loud = testsignals::sine (24000, 0.8, 120.0, 48000.0);
+        std::vector<float> quiet (loud.size(), 0.0f);
+        float* ch[2] = { loudOnLeft ? loud.data() : quiet.data(), loudOnLeft ? quiet.data() : loud.data() };
+        e.process (ch, 2, (int) loud.size(), nullptr);
+        return e.grLastDb;
+    };
+    EXPECT_GT (reductionFor (true), 3.0f);
+    EXPECT_EQ (reductionFor (false), reductionFor (true));
+}
+
+TEST (Circuit, DcBlockerCornerIsAtFiveHz)
+{
+    // Quiet tones pass the circuit linearly, so against a 200 Hz tone beside them (the same makeup
+    // applies to both) the output shows the DC blocker alone: 3 dB down at its 5 Hz corner, nearly
+    // flat by 50 Hz.
+    for (double f : { 5.0, 50.0 })
+    {
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 1, 0.0);
+        auto x = testsignals::sine (48000 * 4, 0.01, f, 48000.0);
+        const auto reference = testsignals::sine (48000 * 4, 0.01, 200.0, 48000.0);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += reference[i];
+        const auto y = testsignals::runMono (e, x);
+        const double ratio = testsignals::componentAt (y, f, 48000.0, 48000 * 2)
+                             / testsignals::componentAt (y, 200.0, 48000.0, 48000 * 2);
+        const double expectedDb = 10.0 * std::log10 (f * f / (f * f + 25.0)); // a first-order high-pass at 5 Hz
+        EXPECT_NEAR (20.0 * std::log10 (ratio), expectedDb, 0.05) << f << " Hz";
+    }
+}

@@ -3,6 +3,7 @@
 #include "VuskEngine.h"
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 // Small signal helpers shared by the engine tests.
@@ -43,5 +44,14 @@ namespace testsignals
         for (size_t i = from; i < x.size(); ++i)
             sum += (double) x[i] * x[i];
         return 10.0 * std::log10 (sum / (double) (x.size() - from) + 1e-30);
+    }
+
+    // Magnitude of the component at f in x from a sample on (one DFT bin: exact over whole periods).
+    inline double componentAt (const std::vector<float>& x, double f, double sampleRate, size_t from = 0)
+    {
+        std::complex<double> sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += (double) x[i] * std::polar (1.0, -2.0 * M_PI * f * (double) i / sampleRate);
+        return std::abs (sum);
     }
 }

@@ -1,4 +1,5 @@
 #include "EngineTestSignals.h"
+#include "../../bench/common/EngineRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -143,5 +144,52 @@ TEST (Makeup, GainFollowsTheMakeupThroughRampsAndLevelChanges)
         e.process (ch, 2, 480, nullptr);
         const double expected = std::pow (10.0, e.makeupDb / 20.0);
         ASSERT_NEAR (e.makeupGain, expected, 4.5e-16 * expected) << "block " << block << ", knob " << e.knobCurrent;
+    }
+}
+
+TEST (Makeup, ShadowsFollowTheCircuitAtTheirKnob)
+{
+    // The makeup trusts each shadow to lose what the circuit at its knob loses, and a knob move shifts
+    // the detector by the shadows' states: on hot drums, a shadow's control voltage (capacitor 1 and the
+    // limiter branch) stays within a few percent of the circuit's, the limiter's share included.
+    const auto drums = bench::scaledBy (bench::drumSignal (48000.0, 4.0, 3), 6.0);
+    for (int j : { 3, 5, 10 })
+    {
+        SCOPED_TRACE (testing::Message() << "knob " << Engine::matchKnob[j]);
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 2, Engine::matchKnob[j]);
+        auto s = drums;
+        double circuit = 0.0, shadow = 0.0, circuitLimiter = 0.0, shadowLimiter = 0.0;
+        for (size_t pos = 0; pos + 64 <= s.left.size(); pos += 64)
+        {
+            float* ch[2] = { s.left.data() + pos, s.right.data() + pos };
+            e.process (ch, 2, 64, nullptr);
+            circuit += e.cap1 + e.limiterState;
+            shadow += e.shadows.cap1[j] + e.shadows.limiterState[j];
+            circuitLimiter += e.limiterState;
+            shadowLimiter += e.shadows.limiterState[j];
+        }
+        EXPECT_NEAR (shadow / circuit, 1.0, 0.05);
+        if (j == 10)
+        {
+            EXPECT_GT (circuitLimiter / circuit, 0.3); // at full knob the limiter does much of the work
+            EXPECT_NEAR (shadowLimiter / circuitLimiter, 1.0, 0.15);
+        }
+    }
+}
+
+TEST (Makeup, QuietPassagesCountDownToMinusSixtyDb)
+{
+    // The loudness measurement ignores only near-silence: a 1 kHz tone whose weighted power is 5 dB above
+    // -60 dB counts, one 5 dB below does not.
+    struct Case { double weightedDb; bool counted; };
+    for (auto c : { Case { -55.0, true }, Case { -65.0, false } })
+    {
+        Engine e;
+        testsignals::prepareEngine (e, 48000.0, 1);
+        const double amplitude = std::sqrt (2.0 * std::pow (10.0, (c.weightedDb - 0.69) / 10.0)); // +0.69 dB at 1 kHz
+        testsignals::runMono (e, testsignals::sine (24000, amplitude, 1000.0, 48000.0));
+        EXPECT_EQ (e.inputEnergy[1] > 0.0, c.counted) << c.weightedDb;
+        EXPECT_EQ (e.energyTime > 0.4, c.counted) << c.weightedDb;
     }
 }

@@ -2,7 +2,9 @@
 
 // The engine frozen as it stood before its speed work (input clip included), in a namespace of its own.
 // The benches run it beside the product's engine: the accuracy table compares the two sample by sample
-// and the speed table times both in one run. Never change it; it is the yardstick, not a second product.
+// and the speed table times both in one run; the engine tests fail when the two differ by more than
+// -130 dB below the peak. It is the yardstick, not a second product: change it only when the sound
+// changes on purpose, refrozen from the engine in the same commit, with the reason.
 
 #include "ReferenceOversampler.h"
 
