@@ -314,6 +314,97 @@ TEST (FaceAnimation, ElementsFollowTheirHits)
     EXPECT_GE (states.size(), 5u);
 }
 
+TEST (FaceAnimation, MicrophoneSpringStaysCalmAndSettlesHoweverSlowTheTicks)
+{
+    // One accented kick, then ticks of the given length for 20 s: the message thread may be busy or the
+    // host may idle the editor slowly, but the microphones must swing no further than at 60 Hz, come to
+    // rest, and never leave the picture.
+    struct Run
+    {
+        float largest = 0.0f;
+        double settledAt = -1.0; // from then on at rest
+        bool finite = true;
+    };
+    const auto kickThenWait = [] (float dt) {
+        Scene s;
+        s.step ({ -10.0f }, dt);
+        EXPECT_EQ (s.probe.lowHits(), 1);
+        Run r;
+        for (int i = 1; i <= (int) std::lround (20.0 / dt); ++i)
+        {
+            const auto pos = s.probe.springPos(), vel = s.probe.springVel(), painted = s.probe.springPosPainted();
+            if (! (std::isfinite (pos) && std::isfinite (vel) && std::isfinite (painted)))
+            {
+                r.finite = false;
+                break;
+            }
+            r.largest = std::max (r.largest, std::abs (pos));
+            if (pos == 0.0f && vel == 0.0f && painted == 0.0f)
+            {
+                if (r.settledAt < 0.0)
+                    r.settledAt = (i - 1) * (double) dt;
+            }
+            else
+            {
+                r.settledAt = -1.0;
+            }
+            s.tick (dt);
+        }
+        return r;
+    };
+
+    const auto reference = kickThenWait (frame);
+    ASSERT_GT (reference.largest, 0.1f) << "the kick moves the microphones";
+    for (const float dt : { frame, 1.0f / 30.0f, 0.05f, 0.09f, 0.1f })
+    {
+        SCOPED_TRACE (testing::Message() << "dt " << dt);
+        const auto r = kickThenWait (dt);
+        EXPECT_TRUE (r.finite);
+        EXPECT_LE (r.largest, reference.largest);
+        EXPECT_GE (r.settledAt, 0.0);
+        EXPECT_LT (r.settledAt, 2.0);
+    }
+}
+
+TEST (FaceAnimation, MicrophoneSpringAtUsualTickRatesIsOneStepOfASpringOfThreeHertz)
+{
+    // At 60 and 30 Hz the spring moves exactly as a 3 Hz spring with a damping ratio of 0.25, integrated
+    // once per tick (velocity first), so slow-tick safety changes nothing the user sees at usual rates.
+    for (const float dt : { frame, 1.0f / 30.0f, 0.001f })
+    {
+        SCOPED_TRACE (dt);
+        Scene s;
+        s.step ({ -10.0f }, dt);
+        float pos = 0.0f, vel = 6.0f; // the kick's full-strength push
+        for (int i = 0; i < 40; ++i)
+        {
+            if (i > 0)
+                s.tick (dt);
+            const float w = 2.0f * juce::MathConstants<float>::pi * 3.0f;
+            vel += (-(w * w) * pos - 2.0f * 0.25f * w * vel) * dt;
+            pos += vel * dt;
+            if (std::abs (pos) < 0.01f && std::abs (vel) < 0.05f)
+                pos = vel = 0.0f;
+            ASSERT_EQ (s.probe.springPos(), pos) << "tick " << i;
+            ASSERT_EQ (s.probe.springVel(), vel) << "tick " << i;
+        }
+    }
+}
+
+TEST (FaceAnimation, MicrophoneSpringShedsANonFiniteState)
+{
+    for (const float bad : { NAN, INFINITY, -INFINITY })
+    {
+        SCOPED_TRACE (bad);
+        Scene s;
+        s.probe.springVel() = bad;
+        s.tick();
+        EXPECT_EQ (s.probe.springPos(), 0.0f);
+        EXPECT_EQ (s.probe.springVel(), 0.0f);
+        EXPECT_EQ (s.probe.springPosPainted(), 0.0f);
+    }
+}
+
 TEST (FaceAnimation, CrossfadesQueueAcrossSeveralStates)
 {
     Scene s;
