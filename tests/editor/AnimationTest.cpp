@@ -171,6 +171,31 @@ TEST (FaceAnimation, HitThresholdsAreStrict)
         }
 }
 
+TEST (FaceAnimation, EnvelopeKeepsFallingThroughTicksWithoutABlock)
+{
+    // Large host blocks leave ticks without a block between them. The envelope falls 60 dB/s through
+    // them, so the next hit is measured against where it has fallen to: 8 ticks of 1/64 s take it from
+    // -20 dB down 7.5 dB.
+    struct Case
+    {
+        float over;
+        bool hit;
+    };
+    for (auto id : allBands)
+        for (const auto& c : { Case { 4.0f, false }, Case { 4.05f, true } })
+        {
+            SCOPED_TRACE (testing::Message() << "band " << (int) id << ", " << c.over << " dB over");
+            Scene s;
+            s.step (Scene::only (id, -20.0f), exactStep);
+            ASSERT_EQ (s.hits (id), 1);
+            for (int i = 0; i < 8; ++i)
+                s.tick (exactStep);
+            EXPECT_EQ (s.band (id).env, -27.5f);
+            s.step (Scene::only (id, -27.5f + c.over), exactStep);
+            EXPECT_EQ (s.hits (id), c.hit ? 2 : 1);
+        }
+}
+
 TEST (FaceAnimation, HitExactlyOneIntervalLaterIsAccepted)
 {
     struct Case
@@ -592,6 +617,29 @@ TEST (FaceAnimation, ShownGainReductionBelowFiveHundredthsIsNone)
         EXPECT_EQ (s.probe.grShown(), shown) << gr;
         EXPECT_EQ (s.probe.lampGlow() > 0.0f, shown > 0.0f);
     }
+}
+
+TEST (FaceAnimation, LampReadsTheGainReductionAlthoughTheSceneDrawsIt)
+{
+    // In face mode the lamp component paints nothing, but it stays the accessible read-out: its
+    // description follows the shown gain reduction, which falls 40 dB/s once the reduction is gone.
+    Scene s;
+    ASSERT_TRUE (s.editor.hasFace());
+    auto& lamp = s.editor.getLamp();
+    const auto spoken = [&] { return lamp.createAccessibilityHandler()->getDescription(); };
+    EXPECT_EQ (spoken(), "Gain reduction: none");
+
+    s.step ({ -30.0f, silent, silent, 12.0f });
+    EXPECT_EQ (spoken(), "Gain reduction: 12 decibels");
+    EXPECT_NEAR (lamp.level, 1.0f - std::exp (-2.0f), 1e-6f);
+
+    for (int i = 0; i < 6; ++i)
+        s.step ({ -30.0f });
+    EXPECT_EQ (spoken(), "Gain reduction: 8 decibels");
+    for (int i = 0; i < 14; ++i)
+        s.step ({ -30.0f });
+    EXPECT_EQ (spoken(), "Gain reduction: none");
+    EXPECT_EQ (lamp.level, 0.0f);
 }
 
 TEST (FaceAnimation, HoseBlowsAtMostAboutAQuarterBecauseTheShownReductionFallsAtFortyDbPerSecond)
