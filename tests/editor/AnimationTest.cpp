@@ -4,10 +4,13 @@
 #include "EditorProbe.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
+#include "Snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <cmath>
 #include <random>
@@ -467,6 +470,42 @@ TEST (FaceAnimation, CrossfadesQueueAcrossSeveralStates)
     EXPECT_EQ (s.probe.roomMaskTo().getPixelAt (3, 3).getAlpha(), 255);
 }
 
+TEST (FaceAnimation, RoomAndHeadDissolveTogetherThroughEachCrossfade)
+{
+    // Both mask pairs follow the crossfade tick by tick: the share of the new picture that shows grows
+    // with the progress (the noise is equalised, so a threshold uncovers its share of the area), and the
+    // two masks of a pair always add up to the whole.
+    const auto openShare = [] (const juce::Image& to, const juce::Image& from) {
+        const juce::Image::BitmapData t (to, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData f (from, juce::Image::BitmapData::readOnly);
+        int open = 0, notWhole = 0;
+        for (int y = 0; y < to.getHeight(); ++y)
+            for (int x = 0; x < to.getWidth(); ++x)
+            {
+                const int a = *t.getPixelPointer (x, y), b = *f.getPixelPointer (x, y);
+                notWhole += a + b != 255 ? 1 : 0;
+                open += a >= 128 ? 1 : 0;
+            }
+        EXPECT_EQ (notWhole, 0);
+        return (float) open / (float) (to.getWidth() * to.getHeight());
+    };
+
+    Scene s;
+    for (const float knob : { 50.0f, 35.0f })
+    {
+        s.setKnob (knob);
+        do
+        {
+            s.tick();
+            const auto blend = s.probe.roomBlend();
+            SCOPED_TRACE (testing::Message() << "knob " << knob << ", progress " << blend);
+            const auto expected = juce::jlimit (0.0f, 1.0f, 1.2f * blend - 0.1f);
+            EXPECT_NEAR (openShare (s.probe.roomMaskTo(), s.probe.roomMaskFrom()), expected, 0.06f);
+            EXPECT_NEAR (openShare (s.probe.headMaskTo(), s.probe.headMaskFrom()), expected, 0.06f);
+        } while (s.probe.roomBlend() < 1.0f);
+    }
+}
+
 TEST (FaceAnimation, SweatComesMoreOftenTheHarderTheKnob)
 {
     struct Case
@@ -642,6 +681,34 @@ TEST (FaceAnimation, LampReadsTheGainReductionAlthoughTheSceneDrawsIt)
     EXPECT_EQ (lamp.level, 0.0f);
 }
 
+TEST (FaceAnimation, ShownGainReductionGoesDarkWhenTheInputStops)
+{
+    // The host stops with 30 dB of gain reduction on the lamp: no block comes any more. The last block's
+    // reading is held for ten ticks, then it falls 40 dB/s until the lamp and its read-out are dark.
+    Scene s;
+    auto& lamp = s.editor.getLamp();
+    for (int i = 0; i < 30; ++i)
+        s.step ({ -20.0f, silent, silent, 30.0f });
+    ASSERT_EQ (s.probe.grShown(), 30.0f);
+
+    for (int i = 1; i <= 10; ++i)
+        s.tick();
+    EXPECT_EQ (s.probe.grShown(), 30.0f);
+    EXPECT_EQ (lamp.getDescription(), "Gain reduction: 30 decibels");
+
+    for (int i = 1; i <= 30; ++i)
+        s.tick();
+    EXPECT_NEAR (s.probe.grShown(), 10.0f, 1e-3f);
+    EXPECT_EQ (lamp.getDescription(), "Gain reduction: 10 decibels");
+
+    for (int i = 1; i <= 16; ++i)
+        s.tick();
+    EXPECT_EQ (s.probe.grShown(), 0.0f);
+    EXPECT_EQ (s.probe.lampGlowPainted(), 0.0f);
+    EXPECT_EQ (lamp.level, 0.0f);
+    EXPECT_EQ (lamp.getDescription(), "Gain reduction: none");
+}
+
 TEST (FaceAnimation, HoseBlowsAtMostAboutAQuarterBecauseTheShownReductionFallsAtFortyDbPerSecond)
 {
     // 30 dB of gain reduction that vanishes at once while the input stays loud: the shown value falls at
@@ -790,6 +857,57 @@ TEST (FaceRepaint, RepaintsStopOnceTheSceneSettlesInSilence)
         EXPECT_LT (lastChange, 4 * 60);
         EXPECT_EQ (s.probe.pose(), 5);
     }
+}
+
+TEST (FaceRepaint, EveryPixelThatChangesLiesInARegionTheTickRepainted)
+{
+    // A window shows only what the ticks invalidate; a pixel that changes outside those regions stays
+    // stale on screen. Drums at three knob settings, then silence, painted after every tick.
+    Scene s;
+    s.tick();
+    auto before = snapshot::of (s.editor);
+    s.probe.repaintLog().clear();
+    int ticks = 0, changed = 0;
+
+    const auto paintAndCompare = [&] {
+        ++ticks;
+        const auto after = snapshot::of (s.editor);
+        const juce::Image::BitmapData was (before, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData now (after, juce::Image::BitmapData::readOnly);
+        const auto& regions = s.probe.repaintLog();
+        int outside = 0;
+        juce::Point<int> first;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                if (std::memcmp (was.getPixelPointer (x, y), now.getPixelPointer (x, y), (size_t) now.pixelStride) == 0)
+                    continue;
+                ++changed;
+                if (std::none_of (regions.begin(), regions.end(), [&] (auto r) { return r.contains (x, y); }))
+                    if (outside++ == 0)
+                        first = { x, y };
+            }
+        EXPECT_EQ (outside, 0) << "tick " << ticks << ": first at " << first.toString();
+        before = after;
+        s.probe.repaintLog().clear();
+    };
+
+    for (const float knob : { 100.0f, 50.0f, 35.0f })
+    {
+        s.setKnob (knob);
+        for (int i = 0; i < 150; ++i)
+        {
+            s.step ({ i % 30 == 0 ? -6.0f : -40.0f, i % 30 == 15 ? -8.0f : -45.0f, i % 10 == 5 ? -12.0f : -50.0f,
+                      i % 30 < 3 ? 14.0f : 4.0f });
+            paintAndCompare();
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+    {
+        s.tick();
+        paintAndCompare();
+    }
+    EXPECT_GT (changed, 100000);
 }
 
 TEST (FaceRepaint, ClownAreaIsTheDrummerWithTheKit)
