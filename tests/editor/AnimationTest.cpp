@@ -145,6 +145,45 @@ TEST (FaceAnimation, QuietTicksHoldTheLastBlockForTenTicksThenStop)
     EXPECT_EQ (s.probe.ticksWithoutBlock(), 14);
 }
 
+TEST (FaceAnimation, InputAtOrBelowMinusSixtyDbIsSilence)
+{
+    // Blocks keep coming, their loudest band at the given level: above -60 dB the scene plays along,
+    // at or below it the input counts as stopped half a second after the last loud block.
+    for (const auto& [level, active] : { std::pair { -59.9f, true }, std::pair { -60.0f, false } })
+    {
+        SCOPED_TRACE (level);
+        Scene s;
+        s.step ({ -20.0f });
+        for (int i = 0; i < 60; ++i)
+            s.step ({ level, level, level });
+        const auto before = s.probe.activeClock();
+        s.step ({ level, level, level });
+        EXPECT_EQ (s.probe.activeClock() > before, active);
+    }
+}
+
+TEST (FaceAnimation, QuietSpellResetsTheHitDetectors)
+{
+    // After a loud hit the peak falls only 2 dB/s, so a soft hit right after it is no hit (more than 12 dB
+    // under). Once the input has been silent long enough to stop the scene, the detectors start afresh:
+    // the first soft hit counts.
+    for (auto id : allBands)
+    {
+        SCOPED_TRACE ((int) id);
+        Scene s;
+        s.step (Scene::only (id, -5.0f));
+        ASSERT_EQ (s.hits (id), 1);
+        for (int i = 0; i < 20; ++i)
+            s.step (Scene::only (id, -70.0f));
+        s.step (Scene::only (id, -20.0f));
+        EXPECT_EQ (s.hits (id), 1) << "still under the loud hit's peak";
+        for (int i = 0; i < 40; ++i)
+            s.step (Scene::only (id, -70.0f));
+        s.step (Scene::only (id, -20.0f));
+        EXPECT_EQ (s.hits (id), 2);
+    }
+}
+
 TEST (FaceAnimation, HitThresholdsAreStrict)
 {
     struct Case
@@ -430,6 +469,53 @@ TEST (FaceAnimation, MicrophoneSpringShedsANonFiniteState)
         EXPECT_EQ (s.probe.springPos(), 0.0f);
         EXPECT_EQ (s.probe.springVel(), 0.0f);
         EXPECT_EQ (s.probe.springPosPainted(), 0.0f);
+    }
+}
+
+TEST (FaceAnimation, KickLegSinksWhenTheInputStops)
+{
+    // The leg stays up for 2.5 s after a kick while the input plays, but sinks as soon as the input stops.
+    for (const bool stops : { false, true })
+    {
+        SCOPED_TRACE (stops ? "input stops" : "input goes on");
+        Scene s;
+        s.step ({ -10.0f });
+        for (int i = 0; i < 30; ++i)
+            s.step ({ -55.0f });
+        ASSERT_GT (s.probe.legRaisePainted(), 0.9f);
+        for (int i = 0; i < 60; ++i) // 1 s, still within 2.5 s of the kick
+            stops ? s.tick() : s.step ({ -55.0f });
+        EXPECT_EQ (s.probe.legRaisePainted(), stops ? 0.0f : 1.0f);
+    }
+}
+
+TEST (FaceAnimation, CastleSquashesHarderWithMoreGainReductionAndTheSnareFlashHoldsThenFades)
+{
+    // A full-strength hit presses the castle by 0.3 with no gain reduction shown, fully from 18 dB on.
+    for (const auto& [gr, squash] : { std::pair { 0.0f, 0.3f }, std::pair { 9.0f, 0.65f }, std::pair { 18.0f, 1.0f },
+                                      std::pair { 30.0f, 1.0f } })
+    {
+        Scene s;
+        for (int i = 0; i < 10; ++i)
+            s.step ({ -55.0f, silent, silent, gr });
+        s.step ({ -10.0f, silent, silent, gr });
+        ASSERT_EQ (s.probe.lowHits(), 1);
+        EXPECT_NEAR (s.probe.squashDrive(), squash, 1e-5f) << gr << " dB";
+    }
+
+    // The flash is full for 50 ms after a snare hit, then fades out over 80 ms.
+    Scene s;
+    s.step ({ silent, -10.0f }, exactStep);
+    std::vector<float> flash { s.probe.flashLevel() };
+    for (int i = 0; i < 10; ++i)
+    {
+        s.tick (exactStep);
+        flash.push_back (s.probe.flashLevel());
+    }
+    for (size_t i = 0; i < flash.size(); ++i)
+    {
+        const auto d = (float) i * exactStep;
+        EXPECT_NEAR (flash[i], d < 0.05f ? 1.0f : juce::jmax (0.0f, 1.0f - (d - 0.05f) / 0.08f), 1e-5f) << i;
     }
 }
 
