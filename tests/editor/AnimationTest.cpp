@@ -519,6 +519,27 @@ TEST (FaceAnimation, CastleSquashesHarderWithMoreGainReductionAndTheSnareFlashHo
     }
 }
 
+TEST (FaceAnimation, CymbalRocksAtNineHertz)
+{
+    // A full-strength cymbal stroke: the cymbal swaps sides every 1/18 s, left first, until the swing dies.
+    Scene s;
+    s.step ({ silent, silent, -10.0f }, exactStep);
+    ASSERT_EQ (s.probe.highHits(), 1);
+    std::vector<double> swaps;
+    int state = s.probe.cymbalState();
+    EXPECT_EQ (state, 1);
+    for (int i = 0; i < 32; ++i) // half a second
+    {
+        s.tick (exactStep);
+        if (s.probe.cymbalState() != state)
+            swaps.push_back (s.probe.cymbalClock());
+        state = s.probe.cymbalState();
+    }
+    ASSERT_GE (swaps.size(), 8u);
+    for (size_t i = 0; i < swaps.size(); ++i)
+        EXPECT_NEAR (swaps[i], (double) (i + 1) / 18.0, exactStep) << i;
+}
+
 TEST (FaceAnimation, CrossfadesQueueAcrossSeveralStates)
 {
     Scene s;
@@ -730,6 +751,29 @@ TEST (FaceAnimation, BlinksOnlyInTheMiddleRoomAndOnlyWithInput)
         EXPECT_EQ (blinksOver (s, [&] { s.block ({}); }), 0);
         EXPECT_EQ (blinksOver (s, [] {}), 0);
         EXPECT_EQ (s.probe.activeClock(), 0.0);
+    }
+}
+
+TEST (FaceAnimation, NoBlinkWhileTheRoomCrossfades)
+{
+    // A blink that falls due during a crossfade into the middle room is not shown: the eyes close only
+    // over a settled head.
+    Scene s;
+    s.setKnob (50.0f);
+    for (int i = 0; i < 30; ++i)
+        s.step ({ -30.0f });
+    ASSERT_EQ (s.probe.roomTo(), 3);
+    ASSERT_EQ (s.probe.roomBlend(), 1.0f);
+
+    s.setKnob (35.0f);
+    s.probe.nextBlink() = s.probe.activeClock(); // due on the next active tick
+    s.step ({ -30.0f });
+    ASSERT_EQ (s.probe.roomTo(), 2);
+    ASSERT_GT (s.probe.blinkUntil(), s.probe.clock()) << "the blink fell due";
+    while (s.probe.roomBlend() < 1.0f)
+    {
+        EXPECT_FALSE (s.probe.blinking()) << "progress " << s.probe.roomBlend();
+        s.step ({ -30.0f });
     }
 }
 
