@@ -11,6 +11,7 @@ namespace
 {
 constexpr float silentDb = -100.0f;
 constexpr size_t repaintLogCap = 256;
+constexpr float springStepMax = 1.0f / 30.0f;
 
 float levelDb (float peak)
 {
@@ -330,11 +331,23 @@ void VuskEditor::tickFace (float dt)
     if (anyHit)
         springVel += 6.0f * hitStrength;
 
-    // 15. Microphone spring: 3 Hz, damping ratio 0.25.
-    springVel += (-355.30576f * springPos - 9.424778f * springVel) * dt;
-    springPos += springVel * dt;
-    if (std::abs (springPos) < 0.01f && std::abs (springVel) < 0.05f)
-        springPos = springVel = 0.0f;
+    // 15. Microphone spring: 3 Hz, damping ratio 0.25. One step per tick grows without bound above about
+    // 0.083 s, and slow ticks happen (a busy message thread, a host idling the editor slowly), so longer
+    // ticks are split into steps of at most 1/30 s. Beyond a second a kick has long died away, so a
+    // longer tick moves the spring by one second only.
+    {
+        const float span = juce::jmin (dt, 1.0f);
+        const int steps = span > springStepMax ? (int) std::ceil (span / springStepMax) : 1;
+        const float h = span / (float) steps;
+        for (int i = 0; i < steps; ++i)
+        {
+            springVel += (-355.30576f * springPos - 9.424778f * springVel) * h;
+            springPos += springVel * h;
+        }
+        if ((std::abs (springPos) < 0.01f && std::abs (springVel) < 0.05f)
+            || ! (std::isfinite (springPos) && std::isfinite (springVel)))
+            springPos = springVel = 0.0f;
+    }
 
     // 16. Microphone shake lines; the microphones' region covers the spring and the shake together.
     micShake = struck (hitAccent, 1.0f, micShake, 0.15f, 0.03f, dt);

@@ -4,10 +4,13 @@
 #include "EditorProbe.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
+#include "Snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <cmath>
 #include <random>
@@ -142,6 +145,45 @@ TEST (FaceAnimation, QuietTicksHoldTheLastBlockForTenTicksThenStop)
     EXPECT_EQ (s.probe.ticksWithoutBlock(), 14);
 }
 
+TEST (FaceAnimation, InputAtOrBelowMinusSixtyDbIsSilence)
+{
+    // Blocks keep coming, their loudest band at the given level: above -60 dB the scene plays along,
+    // at or below it the input counts as stopped half a second after the last loud block.
+    for (const auto& [level, active] : { std::pair { -59.9f, true }, std::pair { -60.0f, false } })
+    {
+        SCOPED_TRACE (level);
+        Scene s;
+        s.step ({ -20.0f });
+        for (int i = 0; i < 60; ++i)
+            s.step ({ level, level, level });
+        const auto before = s.probe.activeClock();
+        s.step ({ level, level, level });
+        EXPECT_EQ (s.probe.activeClock() > before, active);
+    }
+}
+
+TEST (FaceAnimation, QuietSpellResetsTheHitDetectors)
+{
+    // After a loud hit the peak falls only 2 dB/s, so a soft hit right after it is no hit (more than 12 dB
+    // under). Once the input has been silent long enough to stop the scene, the detectors start afresh:
+    // the first soft hit counts.
+    for (auto id : allBands)
+    {
+        SCOPED_TRACE ((int) id);
+        Scene s;
+        s.step (Scene::only (id, -5.0f));
+        ASSERT_EQ (s.hits (id), 1);
+        for (int i = 0; i < 20; ++i)
+            s.step (Scene::only (id, -70.0f));
+        s.step (Scene::only (id, -20.0f));
+        EXPECT_EQ (s.hits (id), 1) << "still under the loud hit's peak";
+        for (int i = 0; i < 40; ++i)
+            s.step (Scene::only (id, -70.0f));
+        s.step (Scene::only (id, -20.0f));
+        EXPECT_EQ (s.hits (id), 2);
+    }
+}
+
 TEST (FaceAnimation, HitThresholdsAreStrict)
 {
     struct Case
@@ -168,6 +210,31 @@ TEST (FaceAnimation, HitThresholdsAreStrict)
             s.step (Scene::only (id, c.level), exactStep);
             EXPECT_EQ (s.hits (id), c.hit ? 1 : 0);
             EXPECT_EQ (s.band (id).lastHit, c.hit ? s.probe.clock() : -100.0);
+        }
+}
+
+TEST (FaceAnimation, EnvelopeKeepsFallingThroughTicksWithoutABlock)
+{
+    // Large host blocks leave ticks without a block between them. The envelope falls 60 dB/s through
+    // them, so the next hit is measured against where it has fallen to: 8 ticks of 1/64 s take it from
+    // -20 dB down 7.5 dB.
+    struct Case
+    {
+        float over;
+        bool hit;
+    };
+    for (auto id : allBands)
+        for (const auto& c : { Case { 4.0f, false }, Case { 4.05f, true } })
+        {
+            SCOPED_TRACE (testing::Message() << "band " << (int) id << ", " << c.over << " dB over");
+            Scene s;
+            s.step (Scene::only (id, -20.0f), exactStep);
+            ASSERT_EQ (s.hits (id), 1);
+            for (int i = 0; i < 8; ++i)
+                s.tick (exactStep);
+            EXPECT_EQ (s.band (id).env, -27.5f);
+            s.step (Scene::only (id, -27.5f + c.over), exactStep);
+            EXPECT_EQ (s.hits (id), c.hit ? 2 : 1);
         }
 }
 
@@ -314,6 +381,165 @@ TEST (FaceAnimation, ElementsFollowTheirHits)
     EXPECT_GE (states.size(), 5u);
 }
 
+TEST (FaceAnimation, MicrophoneSpringStaysCalmAndSettlesHoweverSlowTheTicks)
+{
+    // One accented kick, then ticks of the given length for 20 s: the message thread may be busy or the
+    // host may idle the editor slowly, but the microphones must swing no further than at 60 Hz, come to
+    // rest, and never leave the picture.
+    struct Run
+    {
+        float largest = 0.0f;
+        double settledAt = -1.0; // from then on at rest
+        bool finite = true;
+    };
+    const auto kickThenWait = [] (float dt) {
+        Scene s;
+        s.step ({ -10.0f }, dt);
+        EXPECT_EQ (s.probe.lowHits(), 1);
+        Run r;
+        for (int i = 1; i <= (int) std::lround (20.0 / dt); ++i)
+        {
+            const auto pos = s.probe.springPos(), vel = s.probe.springVel(), painted = s.probe.springPosPainted();
+            if (! (std::isfinite (pos) && std::isfinite (vel) && std::isfinite (painted)))
+            {
+                r.finite = false;
+                break;
+            }
+            r.largest = std::max (r.largest, std::abs (pos));
+            if (pos == 0.0f && vel == 0.0f && painted == 0.0f)
+            {
+                if (r.settledAt < 0.0)
+                    r.settledAt = (i - 1) * (double) dt;
+            }
+            else
+            {
+                r.settledAt = -1.0;
+            }
+            s.tick (dt);
+        }
+        return r;
+    };
+
+    const auto reference = kickThenWait (frame);
+    ASSERT_GT (reference.largest, 0.1f) << "the kick moves the microphones";
+    for (const float dt : { frame, 1.0f / 30.0f, 0.05f, 0.09f, 0.1f })
+    {
+        SCOPED_TRACE (testing::Message() << "dt " << dt);
+        const auto r = kickThenWait (dt);
+        EXPECT_TRUE (r.finite);
+        EXPECT_LE (r.largest, reference.largest);
+        EXPECT_GE (r.settledAt, 0.0);
+        EXPECT_LT (r.settledAt, 2.0);
+    }
+}
+
+TEST (FaceAnimation, MicrophoneSpringAtUsualTickRatesIsOneStepOfASpringOfThreeHertz)
+{
+    // At 60 and 30 Hz the spring moves exactly as a 3 Hz spring with a damping ratio of 0.25, integrated
+    // once per tick (velocity first), so slow-tick safety changes nothing the user sees at usual rates.
+    for (const float dt : { frame, 1.0f / 30.0f, 0.001f })
+    {
+        SCOPED_TRACE (dt);
+        Scene s;
+        s.step ({ -10.0f }, dt);
+        float pos = 0.0f, vel = 6.0f; // the kick's full-strength push
+        for (int i = 0; i < 40; ++i)
+        {
+            if (i > 0)
+                s.tick (dt);
+            const float w = 2.0f * juce::MathConstants<float>::pi * 3.0f;
+            vel += (-(w * w) * pos - 2.0f * 0.25f * w * vel) * dt;
+            pos += vel * dt;
+            if (std::abs (pos) < 0.01f && std::abs (vel) < 0.05f)
+                pos = vel = 0.0f;
+            ASSERT_EQ (s.probe.springPos(), pos) << "tick " << i;
+            ASSERT_EQ (s.probe.springVel(), vel) << "tick " << i;
+        }
+    }
+}
+
+TEST (FaceAnimation, MicrophoneSpringShedsANonFiniteState)
+{
+    for (const float bad : { NAN, INFINITY, -INFINITY })
+    {
+        SCOPED_TRACE (bad);
+        Scene s;
+        s.probe.springVel() = bad;
+        s.tick();
+        EXPECT_EQ (s.probe.springPos(), 0.0f);
+        EXPECT_EQ (s.probe.springVel(), 0.0f);
+        EXPECT_EQ (s.probe.springPosPainted(), 0.0f);
+    }
+}
+
+TEST (FaceAnimation, KickLegSinksWhenTheInputStops)
+{
+    // The leg stays up for 2.5 s after a kick while the input plays, but sinks as soon as the input stops.
+    for (const bool stops : { false, true })
+    {
+        SCOPED_TRACE (stops ? "input stops" : "input goes on");
+        Scene s;
+        s.step ({ -10.0f });
+        for (int i = 0; i < 30; ++i)
+            s.step ({ -55.0f });
+        ASSERT_GT (s.probe.legRaisePainted(), 0.9f);
+        for (int i = 0; i < 60; ++i) // 1 s, still within 2.5 s of the kick
+            stops ? s.tick() : s.step ({ -55.0f });
+        EXPECT_EQ (s.probe.legRaisePainted(), stops ? 0.0f : 1.0f);
+    }
+}
+
+TEST (FaceAnimation, CastleSquashesHarderWithMoreGainReductionAndTheSnareFlashHoldsThenFades)
+{
+    // A full-strength hit presses the castle by 0.3 with no gain reduction shown, fully from 18 dB on.
+    for (const auto& [gr, squash] : { std::pair { 0.0f, 0.3f }, std::pair { 9.0f, 0.65f }, std::pair { 18.0f, 1.0f },
+                                      std::pair { 30.0f, 1.0f } })
+    {
+        Scene s;
+        for (int i = 0; i < 10; ++i)
+            s.step ({ -55.0f, silent, silent, gr });
+        s.step ({ -10.0f, silent, silent, gr });
+        ASSERT_EQ (s.probe.lowHits(), 1);
+        EXPECT_NEAR (s.probe.squashDrive(), squash, 1e-5f) << gr << " dB";
+    }
+
+    // The flash is full for 50 ms after a snare hit, then fades out over 80 ms.
+    Scene s;
+    s.step ({ silent, -10.0f }, exactStep);
+    std::vector<float> flash { s.probe.flashLevel() };
+    for (int i = 0; i < 10; ++i)
+    {
+        s.tick (exactStep);
+        flash.push_back (s.probe.flashLevel());
+    }
+    for (size_t i = 0; i < flash.size(); ++i)
+    {
+        const auto d = (float) i * exactStep;
+        EXPECT_NEAR (flash[i], d < 0.05f ? 1.0f : juce::jmax (0.0f, 1.0f - (d - 0.05f) / 0.08f), 1e-5f) << i;
+    }
+}
+
+TEST (FaceAnimation, CymbalRocksAtNineHertz)
+{
+    // A full-strength cymbal stroke: the cymbal swaps sides every 1/18 s, left first, until the swing dies.
+    Scene s;
+    s.step ({ silent, silent, -10.0f }, exactStep);
+    ASSERT_EQ (s.probe.highHits(), 1);
+    std::vector<double> swaps;
+    int state = s.probe.cymbalState();
+    EXPECT_EQ (state, 1);
+    for (int i = 0; i < 32; ++i) // half a second
+    {
+        s.tick (exactStep);
+        if (s.probe.cymbalState() != state)
+            swaps.push_back (s.probe.cymbalClock());
+        state = s.probe.cymbalState();
+    }
+    ASSERT_GE (swaps.size(), 8u);
+    for (size_t i = 0; i < swaps.size(); ++i)
+        EXPECT_NEAR (swaps[i], (double) (i + 1) / 18.0, exactStep) << i;
+}
+
 TEST (FaceAnimation, CrossfadesQueueAcrossSeveralStates)
 {
     Scene s;
@@ -349,6 +575,42 @@ TEST (FaceAnimation, CrossfadesQueueAcrossSeveralStates)
     EXPECT_EQ (s.probe.roomBlend(), 1.0f);
     // A settled scene has the new state's masks fully open.
     EXPECT_EQ (s.probe.roomMaskTo().getPixelAt (3, 3).getAlpha(), 255);
+}
+
+TEST (FaceAnimation, RoomAndHeadDissolveTogetherThroughEachCrossfade)
+{
+    // Both mask pairs follow the crossfade tick by tick: the share of the new picture that shows grows
+    // with the progress (the noise is equalised, so a threshold uncovers its share of the area), and the
+    // two masks of a pair always add up to the whole.
+    const auto openShare = [] (const juce::Image& to, const juce::Image& from) {
+        const juce::Image::BitmapData t (to, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData f (from, juce::Image::BitmapData::readOnly);
+        int open = 0, notWhole = 0;
+        for (int y = 0; y < to.getHeight(); ++y)
+            for (int x = 0; x < to.getWidth(); ++x)
+            {
+                const int a = *t.getPixelPointer (x, y), b = *f.getPixelPointer (x, y);
+                notWhole += a + b != 255 ? 1 : 0;
+                open += a >= 128 ? 1 : 0;
+            }
+        EXPECT_EQ (notWhole, 0);
+        return (float) open / (float) (to.getWidth() * to.getHeight());
+    };
+
+    Scene s;
+    for (const float knob : { 50.0f, 35.0f })
+    {
+        s.setKnob (knob);
+        do
+        {
+            s.tick();
+            const auto blend = s.probe.roomBlend();
+            SCOPED_TRACE (testing::Message() << "knob " << knob << ", progress " << blend);
+            const auto expected = juce::jlimit (0.0f, 1.0f, 1.2f * blend - 0.1f);
+            EXPECT_NEAR (openShare (s.probe.roomMaskTo(), s.probe.roomMaskFrom()), expected, 0.06f);
+            EXPECT_NEAR (openShare (s.probe.headMaskTo(), s.probe.headMaskFrom()), expected, 0.06f);
+        } while (s.probe.roomBlend() < 1.0f);
+    }
 }
 
 TEST (FaceAnimation, SweatComesMoreOftenTheHarderTheKnob)
@@ -492,6 +754,29 @@ TEST (FaceAnimation, BlinksOnlyInTheMiddleRoomAndOnlyWithInput)
     }
 }
 
+TEST (FaceAnimation, NoBlinkWhileTheRoomCrossfades)
+{
+    // A blink that falls due during a crossfade into the middle room is not shown: the eyes close only
+    // over a settled head.
+    Scene s;
+    s.setKnob (50.0f);
+    for (int i = 0; i < 30; ++i)
+        s.step ({ -30.0f });
+    ASSERT_EQ (s.probe.roomTo(), 3);
+    ASSERT_EQ (s.probe.roomBlend(), 1.0f);
+
+    s.setKnob (35.0f);
+    s.probe.nextBlink() = s.probe.activeClock(); // due on the next active tick
+    s.step ({ -30.0f });
+    ASSERT_EQ (s.probe.roomTo(), 2);
+    ASSERT_GT (s.probe.blinkUntil(), s.probe.clock()) << "the blink fell due";
+    while (s.probe.roomBlend() < 1.0f)
+    {
+        EXPECT_FALSE (s.probe.blinking()) << "progress " << s.probe.roomBlend();
+        s.step ({ -30.0f });
+    }
+}
+
 TEST (FaceAnimation, ShownGainReductionBelowFiveHundredthsIsNone)
 {
     for (const auto& [gr, shown] : { std::pair { 0.05f, 0.05f }, std::pair { 0.049f, 0.0f } })
@@ -501,6 +786,57 @@ TEST (FaceAnimation, ShownGainReductionBelowFiveHundredthsIsNone)
         EXPECT_EQ (s.probe.grShown(), shown) << gr;
         EXPECT_EQ (s.probe.lampGlow() > 0.0f, shown > 0.0f);
     }
+}
+
+TEST (FaceAnimation, LampReadsTheGainReductionAlthoughTheSceneDrawsIt)
+{
+    // In face mode the lamp component paints nothing, but it stays the accessible read-out: its
+    // description follows the shown gain reduction, which falls 40 dB/s once the reduction is gone.
+    Scene s;
+    ASSERT_TRUE (s.editor.hasFace());
+    auto& lamp = s.editor.getLamp();
+    const auto spoken = [&] { return lamp.createAccessibilityHandler()->getDescription(); };
+    EXPECT_EQ (spoken(), "Gain reduction: none");
+
+    s.step ({ -30.0f, silent, silent, 12.0f });
+    EXPECT_EQ (spoken(), "Gain reduction: 12 decibels");
+    EXPECT_NEAR (lamp.level, 1.0f - std::exp (-2.0f), 1e-6f);
+
+    for (int i = 0; i < 6; ++i)
+        s.step ({ -30.0f });
+    EXPECT_EQ (spoken(), "Gain reduction: 8 decibels");
+    for (int i = 0; i < 14; ++i)
+        s.step ({ -30.0f });
+    EXPECT_EQ (spoken(), "Gain reduction: none");
+    EXPECT_EQ (lamp.level, 0.0f);
+}
+
+TEST (FaceAnimation, ShownGainReductionGoesDarkWhenTheInputStops)
+{
+    // The host stops with 30 dB of gain reduction on the lamp: no block comes any more. The last block's
+    // reading is held for ten ticks, then it falls 40 dB/s until the lamp and its read-out are dark.
+    Scene s;
+    auto& lamp = s.editor.getLamp();
+    for (int i = 0; i < 30; ++i)
+        s.step ({ -20.0f, silent, silent, 30.0f });
+    ASSERT_EQ (s.probe.grShown(), 30.0f);
+
+    for (int i = 1; i <= 10; ++i)
+        s.tick();
+    EXPECT_EQ (s.probe.grShown(), 30.0f);
+    EXPECT_EQ (lamp.getDescription(), "Gain reduction: 30 decibels");
+
+    for (int i = 1; i <= 30; ++i)
+        s.tick();
+    EXPECT_NEAR (s.probe.grShown(), 10.0f, 1e-3f);
+    EXPECT_EQ (lamp.getDescription(), "Gain reduction: 10 decibels");
+
+    for (int i = 1; i <= 16; ++i)
+        s.tick();
+    EXPECT_EQ (s.probe.grShown(), 0.0f);
+    EXPECT_EQ (s.probe.lampGlowPainted(), 0.0f);
+    EXPECT_EQ (lamp.level, 0.0f);
+    EXPECT_EQ (lamp.getDescription(), "Gain reduction: none");
 }
 
 TEST (FaceAnimation, HoseBlowsAtMostAboutAQuarterBecauseTheShownReductionFallsAtFortyDbPerSecond)
@@ -651,6 +987,57 @@ TEST (FaceRepaint, RepaintsStopOnceTheSceneSettlesInSilence)
         EXPECT_LT (lastChange, 4 * 60);
         EXPECT_EQ (s.probe.pose(), 5);
     }
+}
+
+TEST (FaceRepaint, EveryPixelThatChangesLiesInARegionTheTickRepainted)
+{
+    // A window shows only what the ticks invalidate; a pixel that changes outside those regions stays
+    // stale on screen. Drums at three knob settings, then silence, painted after every tick.
+    Scene s;
+    s.tick();
+    auto before = snapshot::of (s.editor);
+    s.probe.repaintLog().clear();
+    int ticks = 0, changed = 0;
+
+    const auto paintAndCompare = [&] {
+        ++ticks;
+        const auto after = snapshot::of (s.editor);
+        const juce::Image::BitmapData was (before, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData now (after, juce::Image::BitmapData::readOnly);
+        const auto& regions = s.probe.repaintLog();
+        int outside = 0;
+        juce::Point<int> first;
+        for (int y = 0; y < after.getHeight(); ++y)
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                if (std::memcmp (was.getPixelPointer (x, y), now.getPixelPointer (x, y), (size_t) now.pixelStride) == 0)
+                    continue;
+                ++changed;
+                if (std::none_of (regions.begin(), regions.end(), [&] (auto r) { return r.contains (x, y); }))
+                    if (outside++ == 0)
+                        first = { x, y };
+            }
+        EXPECT_EQ (outside, 0) << "tick " << ticks << ": first at " << first.toString();
+        before = after;
+        s.probe.repaintLog().clear();
+    };
+
+    for (const float knob : { 100.0f, 50.0f, 35.0f })
+    {
+        s.setKnob (knob);
+        for (int i = 0; i < 150; ++i)
+        {
+            s.step ({ i % 30 == 0 ? -6.0f : -40.0f, i % 30 == 15 ? -8.0f : -45.0f, i % 10 == 5 ? -12.0f : -50.0f,
+                      i % 30 < 3 ? 14.0f : 4.0f });
+            paintAndCompare();
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+    {
+        s.tick();
+        paintAndCompare();
+    }
+    EXPECT_GT (changed, 100000);
 }
 
 TEST (FaceRepaint, ClownAreaIsTheDrummerWithTheKit)

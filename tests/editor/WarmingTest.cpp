@@ -141,6 +141,29 @@ TEST (WarmingTest, DensityChangeDropsTheOldImagesAndTheirLateResults)
     expectDensity (*editor, probe.warmCache(), 2);
 }
 
+TEST (WarmingTest, LateResultsOfTheDensityLeftBehindStayOut)
+{
+    // Art at 1x only: warming density 2 finds nothing to decode, so whatever reaches the cache after the
+    // change can only be a late 1x result.
+    VuskProcessor processor;
+    SceneArt art ({ 1 });
+    auto editor = openEditor (processor, art.source());
+    VuskEditorProbe probe (*editor);
+
+    snapshot::of (*editor);
+    ASSERT_EQ (probe.warmLevel(), 1);
+    // Every 1x layer decoded and posted back, none taken yet.
+    while (! poolIdle (probe))
+        juce::Thread::sleep (1);
+    ASSERT_TRUE (probe.warmCache().empty());
+
+    // The editor moves to a display of scale 2.
+    snapshot::of (*editor, 2.0f);
+    ASSERT_EQ (probe.warmLevel(), 2);
+    pump::during (300);
+    EXPECT_TRUE (probe.warmCache().empty()) << probe.warmCache().size() << " stale images";
+}
+
 TEST (WarmingTest, BackToTheSameDensityTakesTheEarlierResults)
 {
     VuskProcessor processor;
