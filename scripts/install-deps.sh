@@ -11,7 +11,7 @@ packages=(
     dpf-source
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 calf-plugins lsp-plugins-lv2
     qtractor
-    xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
+    xvfb xauth x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
     valgrind python3
     libxtst-dev
 )

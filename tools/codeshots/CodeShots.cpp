@@ -3,9 +3,11 @@
 // lamp dark at the default knob, then lit by 20 dB of gain reduction with the knob at 70.
 // Usage: vusk_codeshots <width> <height> <output folder>; needs an X server (shoot.sh brings one).
 #include "EditorProbe.h"
+#include "OpenInWindow.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
+#include "SetKnob.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -19,9 +21,7 @@ public:
         : size (juce::String (width) + "x" + juce::String (height)), outFolder (std::move (folder))
     {
         editor.setSize (width, height);
-        editor.setTopLeftPosition (0, 0);
-        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor.setVisible (true);
+        openInWindow (editor);
 
         juce::Timer::callAfterDelay (1000, [this] {
             grab ("dark");
@@ -39,8 +39,7 @@ private:
     // Twenty blocks of 20 dB at the tick rate: the lamp is fully lit after seven.
     void light()
     {
-        auto* parameter = processor.apvts.getParameter ("vusk");
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (70.0f));
+        setKnob (processor, 70.0f);
         for (int i = 0; i < 20; ++i)
         {
             processor.grPeakDb.store (20.0f);
