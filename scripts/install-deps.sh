@@ -7,7 +7,7 @@ packages=(
     juce-modules-source juce-tools
     libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
-    libgtest-dev libbenchmark-dev libebur128-dev
+    libgtest-dev libebur128-dev
     dpf-source
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 calf-plugins lsp-plugins-lv2
     qtractor
