@@ -75,7 +75,7 @@ void fullScenes (VuskProcessor& processor, int frames, const juce::String& only)
                    { "state 5 squashed (after a kick)", [] (VuskEditor& e) { squashed (e, 5); } },
                    { "stressForTool", [] (VuskEditor& e) { e.stressForTool(); } } };
 
-    for (const auto [w, h] : { std::pair { 560, 420 }, { 840, 630 } })
+    for (const auto& [w, h] : { std::pair { 560, 420 }, { 840, 630 } })
         for (const auto scale : { 1.0f, 2.0f })
         {
             auto editor = openEditor (processor, w, h);
@@ -148,7 +148,7 @@ void drumLoops (VuskProcessor& processor)
     std::printf ("\n%-44s %10s %10s %10s\n", "regions each tick asks for", "median ms", "p95 ms", "of a core");
     const auto meters = recordMeters (8.0);
     for (const bool turn : { false, true })
-        for (const auto [w, h, scale] : { std::tuple { 840, 630, 1.0f }, { 840, 630, 2.0f }, { 560, 420, 1.0f } })
+        for (const auto& [w, h, scale] : { std::tuple { 840, 630, 1.0f }, { 840, 630, 2.0f }, { 560, 420, 1.0f } })
             drumLoopRepaints (processor, meters, w, h, scale, turn);
 }
 

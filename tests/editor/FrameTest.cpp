@@ -44,7 +44,9 @@ TEST (EditorFrame, ModeFollowsTheSceneArt)
         EXPECT_EQ (e.editor.getKnob().isVisible() && e.editor.getKnob().getParentComponent() == &e.editor, ! face);
         EXPECT_EQ (e.editor.getLamp().sceneDrawn, face);
         if (! face)
+        {
             EXPECT_EQ (&e.editor.getKnob().slider.getLookAndFeel(), &e.probe.slateLook());
+        }
 
         // The lamp first, so the dial or the knob lies above it.
         EXPECT_EQ (e.editor.getIndexOfChildComponent (&e.editor.getLamp()) + 1,

@@ -127,7 +127,7 @@ TEST (WarmingTest, DensityChangeDropsTheOldImagesAndTheirLateResults)
     pump::during (1);
     ASSERT_FALSE (probe.warmCache().empty());
     const auto taken = probe.warmCache().size();
-    while (probe.artPool().getNumJobs() + taken > 40)
+    while ((size_t) probe.artPool().getNumJobs() + taken > 40)
         juce::Thread::sleep (1);
     EXPECT_GT (probe.artPool().getNumJobs(), 0);
 
