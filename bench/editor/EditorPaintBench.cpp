@@ -206,7 +206,8 @@ void warming (VuskProcessor& processor)
             VuskEditorProbe probe (*editor);
             const auto start = Clock::now();
             probe.warmArt (level);
-            pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= 44; }, 60000);
+            pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= (size_t) VuskEditor::artLayers().size(); },
+                         60000);
             ms.push_back (msSince (start));
 
             bytes = 0.0;
@@ -216,7 +217,7 @@ void warming (VuskProcessor& processor)
             pump::during (20);
         }
         const auto f = figuresOf (ms);
-        std::printf ("%-44s %10.1f %10.1f %12.1f\n", ("density " + juce::String (level) + "x, 44 layers").toRawUTF8(),
+        std::printf ("%-44s %10.1f %10.1f %12.1f\n", ("density " + juce::String (level) + "x, " + juce::String (VuskEditor::artLayers().size()) + " layers").toRawUTF8(),
                      f.median, f.p95, bytes / 1.0e6);
     }
 }

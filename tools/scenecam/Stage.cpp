@@ -56,7 +56,7 @@ bool Stage::waitForWarming (int timeoutMs)
 {
     auto p = probe();
     // The first paint starts warming; a level of 0 means no paint yet.
-    return pump::until ([&] { return p.warmLevel() != 0 && p.artPool().getNumJobs() == 0 && p.warmCache().size() >= 44; },
+    return pump::until ([&] { return p.warmLevel() != 0 && p.artPool().getNumJobs() == 0 && p.warmCache().size() >= (size_t) VuskEditor::artLayers().size(); },
                         timeoutMs);
 }
 
