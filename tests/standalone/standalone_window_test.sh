@@ -37,16 +37,7 @@ top=$((4 + 26 + 30))
 start_app() {
     rm -rf "$work/home"
     mkdir -p "$work/home"
-    HOME="$work/home" "$binary" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    window=""
-    for _ in $(seq 150); do
-        window=$(xdotool search --onlyvisible --name '^Vusk$' 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { fail "no window on $DISPLAY"; return 1; }
-    sleep 1.5 # let the first paint land
+    HOME="$work/home" open_window "$binary" || { fail "no window on $DISPLAY"; return 1; }
 }
 
 stop_app() {
