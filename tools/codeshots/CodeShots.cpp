@@ -84,10 +84,6 @@ int main (int argc, char** argv)
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
     folder.createDirectory();
 
-    // JUCE installs its lenient X error handlers only in a program it counts as standalone; without them
-    // Xlib's default handler ends the program on a harmless error (a window property whose atom a bare
-    // Xvfb has never heard of).
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
     bool failed = false;
     {
