@@ -7,11 +7,11 @@ packages=(
     juce-modules-source juce-tools
     libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
-    libgtest-dev libbenchmark-dev libebur128-dev
+    libgtest-dev libebur128-dev
     dpf-source
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 calf-plugins lsp-plugins-lv2
     qtractor
-    xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
+    xvfb xauth x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
     valgrind python3 strace
     libxtst-dev
 )

@@ -6,7 +6,7 @@ build="${VUSK_BUILD_DIR:-$here/build}"
 jobs="${VUSK_JOBS:-$(nproc)}"
 
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVUSK_TESTS=ON -DVUSK_BENCH=ON
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVUSK_TESTS=ON -DVUSK_BENCH=ON -DVUSK_WERROR=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
 # JUCE falls back to display :0 when DISPLAY is unset, which may be a test's own Xvfb that goes away

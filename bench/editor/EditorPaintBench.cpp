@@ -75,7 +75,7 @@ void fullScenes (VuskProcessor& processor, int frames, const juce::String& only)
                    { "state 5 squashed (after a kick)", [] (VuskEditor& e) { squashed (e, 5); } },
                    { "stressForTool", [] (VuskEditor& e) { e.stressForTool(); } } };
 
-    for (const auto [w, h] : { std::pair { 560, 420 }, { 840, 630 } })
+    for (const auto& [w, h] : { std::pair { 560, 420 }, { 840, 630 } })
         for (const auto scale : { 1.0f, 2.0f })
         {
             auto editor = openEditor (processor, w, h);
@@ -148,7 +148,7 @@ void drumLoops (VuskProcessor& processor)
     std::printf ("\n%-44s %10s %10s %10s\n", "regions each tick asks for", "median ms", "p95 ms", "of a core");
     const auto meters = recordMeters (8.0);
     for (const bool turn : { false, true })
-        for (const auto [w, h, scale] : { std::tuple { 840, 630, 1.0f }, { 840, 630, 2.0f }, { 560, 420, 1.0f } })
+        for (const auto& [w, h, scale] : { std::tuple { 840, 630, 1.0f }, { 840, 630, 2.0f }, { 560, 420, 1.0f } })
             drumLoopRepaints (processor, meters, w, h, scale, turn);
 }
 
@@ -206,7 +206,8 @@ void warming (VuskProcessor& processor)
             VuskEditorProbe probe (*editor);
             const auto start = Clock::now();
             probe.warmArt (level);
-            pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= 44; }, 60000);
+            pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= (size_t) VuskEditor::artLayers().size(); },
+                         60000);
             ms.push_back (msSince (start));
 
             bytes = 0.0;
@@ -216,7 +217,7 @@ void warming (VuskProcessor& processor)
             pump::during (20);
         }
         const auto f = figuresOf (ms);
-        std::printf ("%-44s %10.1f %10.1f %12.1f\n", ("density " + juce::String (level) + "x, 44 layers").toRawUTF8(),
+        std::printf ("%-44s %10.1f %10.1f %12.1f\n", ("density " + juce::String (level) + "x, " + juce::String (VuskEditor::artLayers().size()) + " layers").toRawUTF8(),
                      f.median, f.p95, bytes / 1.0e6);
     }
 }

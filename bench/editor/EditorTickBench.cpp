@@ -3,9 +3,12 @@
 // 840 x 630, timer and painting included, then with the input silent.
 //
 // Usage: vusk_editor_tick_bench [seconds per window phase, default 10] [window: the window phases only]
-// The window phases need an X display (run under xvfb-run); without one only the tick is measured.
+// The window phases need an X display (run under tests/support/xvfb-session.sh); without one only the tick
+// is measured.
 #include "DrumFeed.h"
 #include "EditorProbe.h"
+#include "MessagePump.h"
+#include "OpenInWindow.h"
 #include "PluginProcessor.h"
 #include "RecordedMeters.h"
 
@@ -121,9 +124,7 @@ void benchWindow (double seconds)
     VuskEditor editor (processor);
     VuskEditorProbe probe (editor);
     editor.setSize (840, 630);
-    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setTopLeftPosition (20, 20);
-    editor.setVisible (true);
+    openInWindow (editor, { 20, 20 });
 
     DrumFeed feed (processor, bench::drumSignal (sampleRate, 8.0));
     feed.start();
@@ -204,7 +205,7 @@ int main (int argc, char** argv)
     const auto* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == '\0')
     {
-        std::printf ("No DISPLAY: the window phases need one (xvfb-run -s '-screen 0 1280x1024x24' ...).\n");
+        std::printf ("No DISPLAY: the window phases need one (tests/support/xvfb-session.sh ...).\n");
         return 0;
     }
     benchWindow (seconds);

@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 
 #include "DrumSignal.h"
+#include "SetKnob.h"
 
 #include <vector>
 
@@ -71,11 +72,5 @@ inline void publish (VuskProcessor& p, const TickMeters& m, bool silent = false)
     p.bandMidPeak.store (silent ? 0.0f : m.mid);
     p.bandHighPeak.store (silent ? 0.0f : m.high);
     p.blockCounter.fetch_add (m.blocks);
-}
-
-inline void setKnob (VuskProcessor& p, float value)
-{
-    auto* parameter = p.apvts.getParameter ("vusk");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 } // namespace bench

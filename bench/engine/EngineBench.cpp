@@ -69,8 +69,7 @@ int main (int argc, char** argv)
     const double onlyRate = argc > 1 ? std::atof (argv[1]) : 0.0;
 
     // As the processor does: flush denormals for the whole run.
-    _MM_SET_FLUSH_ZERO_MODE (_MM_FLUSH_ZERO_ON);
-    _MM_SET_DENORMALS_ZERO_MODE (_MM_DENORMALS_ZERO_ON);
+    _mm_setcsr (_mm_getcsr() | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON);
 
     std::printf ("%-7s %-7s %-6s %-8s %22s %22s %8s\n", "rate", "layout", "knob", "audio", "before: ns  % of core",
                  "after: ns  % of core", "change");

@@ -3,7 +3,7 @@
 // a few extreme inputs inside the input clip move the learned level and the makeup.
 #include "VuskEngine.h"
 #include "../common/EngineRunner.h"
-#include "../common/Loudness.h"
+#include "Loudness.h"
 #include "../common/ReferenceLoudness.h"
 
 #include <algorithm>

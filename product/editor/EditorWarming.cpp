@@ -1,6 +1,8 @@
 // Background decoding of the scene art for one density, so that painting finds the layers decoded.
 #include "PluginEditor.h"
 
+#include "zq/ResourceNames.h"
+
 namespace
 {
 // Takes a decoded layer on the message thread.
@@ -79,13 +81,14 @@ void VuskEditor::warmArt (int level)
         g.drawImage (image, { 0.0f, 0.0f, 2.0f, 2.0f }, juce::RectanglePlacement::stretchToFit);
     };
 
-    const auto suffix = juce::String (level) + "x_png";
     const juce::Component::SafePointer<VuskEditor> self (this);
 
     for (int i = 0; i < source.count; ++i)
     {
-        const juce::String name (source.names[i]);
-        if (! name.endsWith (suffix) || name.length() <= suffix.length())
+        juce::String layer, extension;
+        int density = 0;
+        if (! zq::splitResourceName (source.names[i], layer, density, extension) || density != level
+            || extension != "png")
             continue;
 
         int size = 0;
@@ -93,7 +96,6 @@ void VuskEditor::warmArt (int level)
         if (bytes == nullptr || size <= 0)
             continue;
 
-        artPool.addJob (new DecodeJob (self, deliver, name.dropLastCharacters (suffix.length()), bytes, size, level),
-                        true);
+        artPool.addJob (new DecodeJob (self, deliver, layer, bytes, size, level), true);
     }
 }

@@ -47,6 +47,17 @@ zq::ArtSource VuskEditor::artSource()
     return { ZQArt::namedResourceList, ZQArt::namedResourceListSize, &ZQArt::getNamedResource };
 }
 
+const juce::StringArray& VuskEditor::artLayers()
+{
+    static const juce::StringArray all = [] {
+        juce::StringArray names (sceneLayers, (int) std::size (sceneLayers));
+        names.add ("panel");
+        names.add ("logo");
+        return names;
+    }();
+    return all;
+}
+
 VuskEditor::VuskEditor (VuskProcessor& p) : VuskEditor (p, artSource()) {}
 
 VuskEditor::VuskEditor (VuskProcessor& p, const zq::ArtSource& art)

@@ -97,6 +97,9 @@ public:
 
     // The product's embedded art bundle.
     static zq::ArtSource artSource();
+    // Every art layer the face draws: the scene's own, then the toolkit's "panel" and "logo" ("logo" may be
+    // missing). Warming decodes each of them; a new layer is added here.
+    static const juce::StringArray& artLayers();
 
     bool hasFace() const noexcept { return faceMode; }
 

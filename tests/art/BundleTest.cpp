@@ -76,11 +76,11 @@ std::vector<Entry> expectedEntries()
             (std::string (s.layer) == "logo" ? shared : product).push_back (e);
         }
 
-    product.push_back ({ "art.json" });
+    product.push_back ({ "art.json", {}, 0, nullptr });
     std::sort (product.begin(), product.end(), [] (auto& a, auto& b) { return a.file < b.file; });
 
-    product.push_back ({ "charset.json" });
-    product.push_back ({ "common.json" });
+    product.push_back ({ "charset.json", {}, 0, nullptr });
+    product.push_back ({ "common.json", {}, 0, nullptr });
     product.insert (product.end(), shared.begin(), shared.end());
 
     for (auto& e : product)

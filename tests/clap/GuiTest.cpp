@@ -47,12 +47,6 @@ namespace
             if (display == nullptr)
                 return;
             XSetErrorHandler (recordXError);
-
-            // A desktop's window manager defines these; the bare Xvfb does not, and JUCE uses them unchecked.
-            for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE",
-                                      "WM_STATE", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                      "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_SKIP_TASKBAR" })
-                XInternAtom (display, atom, False);
             const int screen = DefaultScreen (display);
             window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, 1400, 1000, 0,
                                           BlackPixel (display, screen), magenta);

@@ -106,7 +106,7 @@ TEST_F (ClapRealtime, ProcessAndFlushAllocateNothing)
         events.push_back (std::make_unique<InputEvents>());
         if (n > 1)
             for (uint32_t t = 0; t < n; t += n / 3 + 1)
-                events.back()->addParamValue (t, knobParamId(), (double) ((i * 7 + t) % 101));
+                events.back()->addParamValue (t, knobParamId(), (double) (((uint32_t) i * 7 + t) % 101));
     }
     std::vector<clap_process_t> calls;
     for (size_t i = 0; i < blocks.size(); ++i)

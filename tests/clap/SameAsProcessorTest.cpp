@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 using namespace clapt;
 
 namespace

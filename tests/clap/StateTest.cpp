@@ -28,7 +28,7 @@ namespace
         const uint32_t length = readLE32 (bytes, 4);
         EXPECT_EQ ((size_t) length + 9, bytes.size());
         EXPECT_EQ (bytes.back(), 0);
-        return std::string (bytes.begin() + 8, bytes.begin() + 8 + std::min<size_t> (length, bytes.size() - 8));
+        return std::string (bytes.begin() + 8, bytes.begin() + 8 + (std::ptrdiff_t) std::min<size_t> (length, bytes.size() - 8));
     }
 
     void setKnob (const Plugin& plugin, double value)

@@ -2,8 +2,10 @@
 // block and steps the editor through its inspection interface. The editor runs on the shipped art.
 #include "DrumFeed.h"
 #include "EditorProbe.h"
+#include "MessagePump.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
+#include "SetKnob.h"
 #include "Snapshot.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +70,7 @@ public:
         tick (dt);
     }
 
-    void setKnob (float value)
-    {
-        auto* parameter = processor.apvts.getParameter ("vusk");
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void setKnob (float value) { ::setKnob (processor, value); }
 
     VuskEditor::Band& band (BandId id)
     {

@@ -70,7 +70,9 @@ TEST (CodeMode, LampEasesUpAndDown)
         e.block (n % 2 == 0 ? 20.0f : 26.0f);
         e.probe.tickCode (tick);
         if (n == 1)
+        {
             EXPECT_NEAR (level, 1.0f - std::exp (-1.0f / 0.9f), 1e-5f) << "about 0.671";
+        }
         if (n < 7)
             EXPECT_LT (level, 1.0f) << "tick " << n;
         else

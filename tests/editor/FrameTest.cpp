@@ -2,6 +2,7 @@
 // step, both layouts at three sizes, the face dial's round hit area and reset, and the texts.
 #include "EditorOnArt.h"
 #include "MouseEvents.h"
+#include "SetKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@ const juce::String knobHelp {
     "High: past the panel -- the room crushed on the hit and breathing back up after it. The loudness stays "
     "the same all the way round. Double-click to reset."
 };
-
-void setVusk (VuskProcessor& processor, float value)
-{
-    auto* parameter = processor.apvts.getParameter ("vusk");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 float vuskValue (VuskProcessor& processor)
 {
@@ -49,7 +44,9 @@ TEST (EditorFrame, ModeFollowsTheSceneArt)
         EXPECT_EQ (e.editor.getKnob().isVisible() && e.editor.getKnob().getParentComponent() == &e.editor, ! face);
         EXPECT_EQ (e.editor.getLamp().sceneDrawn, face);
         if (! face)
+        {
             EXPECT_EQ (&e.editor.getKnob().slider.getLookAndFeel(), &e.probe.slateLook());
+        }
 
         // The lamp first, so the dial or the knob lies above it.
         EXPECT_EQ (e.editor.getIndexOfChildComponent (&e.editor.getLamp()) + 1,
@@ -62,7 +59,7 @@ TEST (EditorFrame, FaceSetupFromTheKnobValue)
 {
     SceneArt art;
     VuskProcessor processor;
-    setVusk (processor, 80.0f);
+    setKnob (processor, 80.0f);
     VuskEditor editor (processor, art.source());
     VuskEditorProbe probe (editor);
     ASSERT_TRUE (editor.hasFace());
@@ -208,12 +205,12 @@ TEST (EditorFrame, DoubleClickAndAltClickResetTheDial)
     e.editor.setSize (560, 420);
     auto& dial = e.editor.getDial();
 
-    setVusk (e.processor, 80.0f);
+    setKnob (e.processor, 80.0f);
     EXPECT_NEAR (dial.getValue(), 80.0, 1e-4);
     dial.mouseDoubleClick (mouseEventFor (dial));
     EXPECT_NEAR (vuskValue (e.processor), 35.0f, 1e-4f);
 
-    setVusk (e.processor, 5.0f);
+    setKnob (e.processor, 5.0f);
     const auto altClick = mouseEventFor (dial, juce::ModifierKeys (juce::ModifierKeys::altModifier
                                                                     | juce::ModifierKeys::leftButtonModifier));
     dial.mouseDown (altClick);

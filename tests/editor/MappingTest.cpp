@@ -1,5 +1,6 @@
 // Design mapping, the room state for a knob value with its hysteresis, and the dial angle.
 #include "EditorOnArt.h"
+#include "SetKnob.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,8 @@ TEST (Mapping, DesignToScreenLetterboxed)
 TEST (Mapping, DialAngleFollowsTheKnob)
 {
     EditorOnArt e;
-    auto* parameter = e.processor.apvts.getParameter ("vusk");
     const auto angleAt = [&] (float value) {
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        setKnob (e.processor, value);
         return e.editor.dialDegrees();
     };
 

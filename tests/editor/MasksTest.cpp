@@ -164,6 +164,8 @@ TEST (Masks, FlatImageKeepsTwoLatticeRows)
     for (const auto& a : points)
         for (const auto& b : points)
             if (a.value < b.value)
+            {
                 EXPECT_LT (at (noise, a.x, a.y), at (noise, b.x, b.y))
                     << "(" << a.x << ", " << a.y << ") against (" << b.x << ", " << b.y << ")";
+            }
 }

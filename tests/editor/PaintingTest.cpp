@@ -134,7 +134,7 @@ TEST (PaintingTest, TransformsMoveThePivotsAsTheSceneNeedsThem)
 
     // The dial art is drawn at rest at the manifest's angle; knob 0 turns it -77 degrees, 100 by +143.
     const auto rest = e.rect ("dialAngle").getX();
-    for (const auto [turn, expected] : { std::pair { -77.0f, -77.0f }, { 143.0f, 143.0f }, { 0.0f, 0.0f } })
+    for (const auto& [turn, expected] : { std::pair { -77.0f, -77.0f }, { 143.0f, 143.0f }, { 0.0f, 0.0f } })
     {
         const auto t = e.dialTransform (rest + turn);
         const auto p = juce::Point<float> (centre.x + 10.0f, centre.y).transformedBy (t) - centre;
@@ -459,7 +459,7 @@ TEST (PaintingTest, SceneFitsEveryWindowSizeAndLeavesTheLetterboxAlone)
     probe.springPosPainted() = 100.0f;
 
     // Design size, UI scale 1.5 and 2, a wide and a tall window, as a user drags it.
-    for (const auto [w, h] : { std::pair { 560, 420 }, { 840, 630 }, { 1120, 840 }, { 1000, 600 }, { 600, 900 } })
+    for (const auto& [w, h] : { std::pair { 560, 420 }, { 840, 630 }, { 1120, 840 }, { 1000, 600 }, { 600, 900 } })
     {
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
         scene.editor->setSize (w, h);
@@ -475,8 +475,10 @@ TEST (PaintingTest, SceneFitsEveryWindowSizeAndLeavesTheLetterboxAlone)
         for (const auto& band : { all.withRight (d.getX()), all.withLeft (d.getRight()), all.withBottom (d.getY()),
                                   all.withTop (d.getBottom()) })
             if (! band.isEmpty())
+            {
                 for (const auto* layer : { "micR", "room100", "panel" })
                     EXPECT_EQ (snapshot::count (scene.image, of (layer), band, 20), 0) << layer;
+            }
     }
 }
 

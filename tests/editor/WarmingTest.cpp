@@ -13,6 +13,12 @@
 
 namespace
 {
+// Layers a warmed density holds: every layer the editor draws.
+size_t layerCount()
+{
+    return (size_t) VuskEditor::artLayers().size();
+}
+
 std::unique_ptr<VuskEditor> openEditor (VuskProcessor& processor, const zq::ArtSource& source)
 {
     auto editor = std::make_unique<VuskEditor> (processor, source);
@@ -101,7 +107,7 @@ TEST (WarmingTest, FirstPaintWarmsEveryShippedLayerOfItsDensity)
 
     snapshot::of (*editor); // pixel scale 1
     EXPECT_EQ (probe.warmLevel(), 1);
-    ASSERT_TRUE (pump::until ([&] { return poolIdle (probe) && probe.warmCache().size() >= 44; }));
+    ASSERT_TRUE (pump::until ([&] { return poolIdle (probe) && probe.warmCache().size() >= layerCount(); }));
     pump::during (50);
 
     auto keys = keysOf (probe.warmCache());
@@ -109,7 +115,7 @@ TEST (WarmingTest, FirstPaintWarmsEveryShippedLayerOfItsDensity)
     keys.sort (false);
     expected.sort (false);
     EXPECT_EQ (keys, expected);
-    EXPECT_EQ (probe.warmCache().size(), 44u);
+    EXPECT_EQ (probe.warmCache().size(), layerCount());
     expectDensity (*editor, probe.warmCache(), 1);
 }
 
@@ -127,7 +133,7 @@ TEST (WarmingTest, DensityChangeDropsTheOldImagesAndTheirLateResults)
     pump::during (1);
     ASSERT_FALSE (probe.warmCache().empty());
     const auto taken = probe.warmCache().size();
-    while (probe.artPool().getNumJobs() + taken > 40)
+    while ((size_t) probe.artPool().getNumJobs() + taken > 40)
         juce::Thread::sleep (1);
     EXPECT_GT (probe.artPool().getNumJobs(), 0);
 
@@ -135,9 +141,9 @@ TEST (WarmingTest, DensityChangeDropsTheOldImagesAndTheirLateResults)
     EXPECT_EQ (probe.warmLevel(), 2);
     EXPECT_TRUE (probe.warmCache().empty());
 
-    ASSERT_TRUE (pump::until ([&] { return poolIdle (probe) && probe.warmCache().size() >= 44; }, 60000));
+    ASSERT_TRUE (pump::until ([&] { return poolIdle (probe) && probe.warmCache().size() >= layerCount(); }, 60000));
     pump::during (50);
-    EXPECT_EQ (probe.warmCache().size(), 44u);
+    EXPECT_EQ (probe.warmCache().size(), layerCount());
     expectDensity (*editor, probe.warmCache(), 2);
 }
 
@@ -180,7 +186,7 @@ TEST (WarmingTest, BackToTheSameDensityTakesTheEarlierResults)
     while (! poolIdle (probe))
         juce::Thread::sleep (1);
     // Both rounds posted level-1 images; a level-2 one that got out in between is dropped.
-    ASSERT_TRUE (pump::until ([&] { return probe.warmCache().size() >= 44; }));
+    ASSERT_TRUE (pump::until ([&] { return probe.warmCache().size() >= layerCount(); }));
     expectDensity (*editor, probe.warmCache(), 1);
 }
 
@@ -193,9 +199,9 @@ TEST (WarmingTest, LayerThatDoesNotDecodeGetsNoEntryAndTheSceneStillPaints)
     VuskEditorProbe probe (*editor);
 
     const auto image = snapshot::of (*editor);
-    ASSERT_TRUE (pump::until ([&] { return poolIdle (probe) && probe.warmCache().size() >= 43; }));
+    ASSERT_TRUE (pump::until ([&] { return poolIdle (probe) && probe.warmCache().size() >= layerCount() - 1; }));
     pump::during (50);
-    EXPECT_EQ (probe.warmCache().size(), 43u);
+    EXPECT_EQ (probe.warmCache().size(), layerCount() - 1);
     EXPECT_EQ (probe.warmCache().count ("tomL"), 0u);
 
     // The kit shows where the tom would be; its neighbour is drawn as ever.

@@ -200,7 +200,9 @@ TEST (Circuit, ControlLawPowerIsThePowerUpToRounding)
         const double expected = std::pow (z, 1.062), got = vusk::controlLawPower (z);
         const auto apart = ulpsApart (expected, got);
         if (z < std::ldexp (1.0, -24) || z >= 256.0)
+        {
             ASSERT_EQ (apart, 0) << z;
+        }
         worst = std::max (worst, apart);
         differing += apart != 0;
         ++samples;

@@ -1,6 +1,6 @@
 #include "EngineTestSignals.h"
-#include "../../bench/common/DrumSignal.h"
-#include "../../bench/common/Loudness.h"
+#include "DrumSignal.h"
+#include "Loudness.h"
 
 #include <gtest/gtest.h>
 

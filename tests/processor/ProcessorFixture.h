@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "SetKnob.h"
 
 #include <cmath>
 #include <memory>
@@ -37,9 +38,5 @@ namespace fixture
                 b.setSample (ch, i, drumSample (ch, start + i));
     }
 
-    inline void setKnob (VuskProcessor& p, float value)
-    {
-        auto* param = p.apvts.getParameter ("vusk");
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
+    using ::setKnob;
 }

@@ -31,42 +31,18 @@ check_eq() { # what expected actual
 border=4
 top=$((4 + 26 + 30))
 
-start_x() { # screen size
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    : > "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$work/display")"
-}
+# shellcheck source=x_session.sh
+. "$(dirname "$0")/x_session.sh"
 
 start_app() {
     rm -rf "$work/home"
     mkdir -p "$work/home"
-    HOME="$work/home" "$binary" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    window=""
-    for _ in $(seq 150); do
-        window=$(xdotool search --onlyvisible --name '^Vusk$' 2>/dev/null | head -n1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { fail "no window on $DISPLAY"; return 1; }
-    sleep 1.5 # let the first paint land
+    HOME="$work/home" open_window "$binary" || { fail "no window on $DISPLAY"; return 1; }
 }
 
 stop_app() {
     kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
     app_pid=""
-}
-
-window_geometry() { # sets win_x, win_y, win_w, win_h
-    local info
-    info=$(xwininfo -id "$window")
-    win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    win_w=$(awk '/Width:/ {print $2}' <<<"$info")
-    win_h=$(awk '/Height:/ {print $2}' <<<"$info")
 }
 
 shoot() { # file: the window as the user sees it
@@ -84,7 +60,7 @@ click_editor() { # x y, in editor coordinates
 }
 
 opening_size() { # screen, expected editor width, height, screenshot name
-    start_x "$1"
+    start_xvfb "$1" || { fail "Xvfb did not start"; return 1; }
     start_app || return
     window_geometry
     check_eq "editor size on a $1 screen" "$2x$3" "$((win_w - 2 * border))x$((win_h - top - border))"
@@ -103,7 +79,7 @@ opening_size 1920x1080 840 630 standalone-1920x1080.png
 opening_size 1024x600 560 420 standalone-1024x600.png
 
 # Resized to 1000 x 600 the design area is 800 x 600 in the middle: 100-pixel margins each side.
-start_x 1920x1080
+start_xvfb 1920x1080 || fail "Xvfb did not start"
 if start_app; then
     xdotool windowsize --sync "$window" $((1000 + 2 * border)) $((600 + top + border))
     sleep 1.5

@@ -1,14 +1,9 @@
-# Shared steps of the standalone tests, sourced: a private Xvfb, the program's window and its place.
-# The caller sets $work (a scratch folder) and keeps xvfb_pid and app_pid for its clean-up.
+# Shared steps of the standalone tests, sourced: a private Xvfb (start_xvfb WxH, the harness's own), the
+# program's window and its place. The caller sets $work (a scratch folder) and keeps xvfb_pid and app_pid
+# for its clean-up.
 
-start_xvfb() { # screen size, e.g. 1920x1080
-    : > "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || return 1
-    export DISPLAY=":$(head -n1 "$work/display")"
-}
+# shellcheck source=../support/xvfb-session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb-session.sh"
 
 # Starts the binary and waits up to 15 s for its window "Vusk", then for the first paint; sets app_pid,
 # window and the window's place (win_x, win_y, win_w, win_h).
@@ -23,6 +18,11 @@ open_window() { # binary
     done
     [ -n "$window" ] || return 1
     sleep 1.5
+    window_geometry
+}
+
+# The window's place on the screen: win_x, win_y, win_w, win_h.
+window_geometry() {
     local info
     info=$(xwininfo -id "$window")
     win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")

@@ -3,9 +3,11 @@
 // lamp dark at the default knob, then lit by 20 dB of gain reduction with the knob at 70.
 // Usage: vusk_codeshots <width> <height> <output folder>; needs an X server (shoot.sh brings one).
 #include "EditorProbe.h"
+#include "OpenInWindow.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
+#include "SetKnob.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -19,9 +21,7 @@ public:
         : size (juce::String (width) + "x" + juce::String (height)), outFolder (std::move (folder))
     {
         editor.setSize (width, height);
-        editor.setTopLeftPosition (0, 0);
-        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor.setVisible (true);
+        openInWindow (editor);
 
         juce::Timer::callAfterDelay (1000, [this] {
             grab ("dark");
@@ -39,8 +39,7 @@ private:
     // Twenty blocks of 20 dB at the tick rate: the lamp is fully lit after seven.
     void light()
     {
-        auto* parameter = processor.apvts.getParameter ("vusk");
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (70.0f));
+        setKnob (processor, 70.0f);
         for (int i = 0; i < 20; ++i)
         {
             processor.grPeakDb.store (20.0f);
@@ -85,10 +84,6 @@ int main (int argc, char** argv)
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
     folder.createDirectory();
 
-    // JUCE installs its lenient X error handlers only in a program it counts as standalone; without them
-    // Xlib's default handler ends the program on a harmless error (a window property whose atom a bare
-    // Xvfb has never heard of).
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
     bool failed = false;
     {

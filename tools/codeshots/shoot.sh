@@ -4,9 +4,10 @@
 set -eu
 
 binary=$1
-outdir=${2:-$(cd "$(dirname "$0")/../.." && pwd)/docs/screenshots}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+outdir=${2:-$root/docs/screenshots}
 
 for size in "560 420" "840 630"; do
     # shellcheck disable=SC2086 # width and height are two words
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$binary" $size "$outdir"
+    "$root/tests/support/xvfb-session.sh" "$binary" $size "$outdir"
 done

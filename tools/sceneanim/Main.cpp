@@ -8,7 +8,10 @@
 // editor's own snapshot, and prints what the scene did meanwhile.
 #include "DrumFeed.h"
 #include "EditorProbe.h"
+#include "MessagePump.h"
+#include "OpenInWindow.h"
 #include "PluginProcessor.h"
+#include "SetKnob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -46,8 +49,7 @@ int run (const juce::ArgumentList& args)
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
     processor.setBusesLayout (layout);
     processor.prepareToPlay (48000.0, 512);
-    auto* parameter = processor.apvts.getParameter ("vusk");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (knob));
+    setKnob (processor, knob);
 
     VuskEditor editor (processor);
     VuskEditorProbe probe (editor);
@@ -57,9 +59,7 @@ int run (const juce::ArgumentList& args)
         return 1;
     }
     editor.setSize (width, height);
-    editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    editor.setTopLeftPosition (0, 0);
-    editor.setVisible (true);
+    openInWindow (editor);
 
     // Warm the art first, so that no frame waits for a decode.
     pumpMessages (500.0);

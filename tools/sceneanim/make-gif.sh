@@ -9,7 +9,7 @@ out=$(realpath -m "${2:-$here/../../docs/scene-playing.gif}")
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
 
-"$here/xvfb-session.sh" "$binary" --out "$frames" --seconds 3 --fps 20 --knob 50
+"$here/../../tests/support/xvfb-session.sh" "$binary" --out "$frames" --seconds 3 --fps 20 --knob 50
 # 5 hundredths of a second a frame; no dithering, so the flat art stays flat; 128 colours and only the
 # changed pixels per frame keep the file small.
 convert -delay 5 -loop 0 "$frames"/frame-*.png +dither -colors 128 -fuzz 1% -layers OptimizeTransparency "$out"

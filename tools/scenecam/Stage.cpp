@@ -1,10 +1,8 @@
 #include "Stage.h"
 
-namespace juce
-{
-// JUCE's own step of the Linux message loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "MessagePump.h"
+#include "OpenInWindow.h"
+#include "SetKnob.h"
 
 namespace scenecam
 {
@@ -15,9 +13,7 @@ Stage::Stage (int width, int height)
     ed = std::make_unique<VuskEditor> (proc);
     probe().animTimer().stopTimer();
     ed->setSize (width, height);
-    ed->setTopLeftPosition (0, 0);
-    ed->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    ed->setVisible (true);
+    openInWindow (*ed);
     pumpFor (200);
 }
 
@@ -29,16 +25,12 @@ Stage::~Stage()
 
 void Stage::setKnob (float value)
 {
-    auto* parameter = proc.apvts.getParameter ("vusk");
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    ::setKnob (proc, value);
 }
 
 void Stage::pumpFor (int ms)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    pump::during (ms);
 }
 
 void Stage::paintPending()
@@ -62,17 +54,10 @@ void Stage::run (float seconds)
 
 bool Stage::waitForWarming (int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     auto p = probe();
     // The first paint starts warming; a level of 0 means no paint yet.
-    while (p.warmLevel() == 0 || p.artPool().getNumJobs() > 0 || p.warmCache().size() < 44)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
+    return pump::until ([&] { return p.warmLevel() != 0 && p.artPool().getNumJobs() == 0 && p.warmCache().size() >= (size_t) VuskEditor::artLayers().size(); },
+                        timeoutMs);
 }
 
 void Stage::repaintAll()

@@ -10,7 +10,7 @@ cam="$build/tools/scenecam/vusk_scenecam"
 mkdir -p "$out"
 
 if [ -z "${SCENECAM_UNDER_XVFB:-}" ]; then
-    SCENECAM_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+    SCENECAM_UNDER_XVFB=1 exec "$(dirname "$0")/../../tests/support/xvfb-session.sh" "$0" "$@"
 fi
 
 for size in 560x420 840x630; do

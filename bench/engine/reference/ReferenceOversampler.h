@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace vusk_reference
 {
 
@@ -19,9 +21,9 @@ public:
     template <int Sections>
     struct AllpassLanes
     {
-        Lanes in[Sections];
-        Lanes out[Sections];
-        Lanes coef[Sections];
+        Lanes in[(std::size_t) Sections];
+        Lanes out[(std::size_t) Sections];
+        Lanes coef[(std::size_t) Sections];
     };
 
     Oversampler() { clear(); }

@@ -1,5 +1,6 @@
 #include "SceneArt.h"
 
+#include "PluginEditor.h"
 #include "zq/ArtManifest.h"
 
 #ifndef VUSK_ART_JSON
@@ -8,15 +9,7 @@
 
 const juce::StringArray& SceneArt::layers()
 {
-    static const juce::StringArray all {
-        "room0",   "room20",  "room50",  "room75",   "room100",     "lip50",       "lip75",         "lip100",
-        "ripples", "micL",    "micR",    "micShakeL", "micShakeR",  "kickLeg",     "body",          "head0",
-        "head20",  "head35",  "head50",  "head75",   "head100",     "blink",       "wince",         "sweat",
-        "armsHit", "armsTomUp", "armsTomMid", "armsCymbalHit", "armsCymbalMid", "armsSilence", "kit", "tomL",
-        "tomR",    "cymbal",  "cymbalL", "cymbalR",  "kickBoom",    "flash",       "hose",          "puff",
-        "lampLit", "dial",    "panel",   "logo"
-    };
-    return all;
+    return VuskEditor::artLayers();
 }
 
 juce::String SceneArt::manifestText()
@@ -43,7 +36,8 @@ juce::Colour SceneArt::colourOf (const juce::String& layer)
     const auto i = layers().indexOf (layer);
     if (i < 0)
         return juce::Colours::magenta;
-    const auto hue = (float) ((i * 7) % 44) / 44.0f;
+    const auto n = layers().size();
+    const auto hue = (float) ((i * 7) % n) / (float) n;
     const auto brightness = 0.55f + 0.2f * (float) (i % 3);
     return juce::Colour::fromHSV (hue, 0.85f, brightness, 1.0f);
 }

@@ -22,7 +22,7 @@ public:
     static juce::Colour colourOf (const juce::String& layer);
     // The manifest key that places a layer.
     static juce::String rectKeyOf (const juce::String& layer);
-    // Every layer of the scene: the 42 scene layers, "panel" and "logo".
+    // Every layer of the scene: the editor's own list, "panel" and "logo" last.
     static const juce::StringArray& layers();
     // The shipped "art.json".
     static juce::String manifestText();

@@ -2,7 +2,7 @@
 
 #include "PluginProcessor.h"
 
-#include "../../bench/common/DrumSignal.h"
+#include "DrumSignal.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,28 +10,6 @@
 #include <chrono>
 #include <ctime>
 #include <thread>
-
-namespace juce
-{
-// JUCE's own step of its message loop (the one runDispatchLoop repeats); declared here because modal
-// loops are off in this build.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-// Runs the message loop on the calling (message) thread for a while: timers fire and windows paint.
-// Between events it sleeps in the loop's own wait, as JUCE's loop does, so that an idle editor costs
-// what it would in a host; a timer of its own wakes it at least every 10 ms so that it ends on time.
-inline void pumpMessages (double milliseconds)
-{
-    struct Wake : juce::Timer
-    {
-        void timerCallback() override {}
-    } wake;
-    wake.startTimer (10);
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-}
 
 // CPU time of the calling thread, seconds.
 inline double threadCpuSeconds()
