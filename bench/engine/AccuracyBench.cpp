@@ -3,8 +3,8 @@
 // difference in dB below the reference's peak, and the learned level and makeup each engine ends with.
 #include "VuskEngine.h"
 #include "ReferenceEngine.h"
-#include "../common/EngineRunner.h"
-#include "../common/ReferenceLoudness.h"
+#include "EngineRunner.h"
+#include "ReferenceLoudness.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // medians of seven runs each.
 #include "VuskEngine.h"
 #include "ReferenceEngine.h"
-#include "../common/EngineRunner.h"
+#include "EngineRunner.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // for each knob position and input level, after the engine has learned the part for 20 s. Then how long
 // a few extreme inputs inside the input clip move the learned level and the makeup.
 #include "VuskEngine.h"
-#include "../common/EngineRunner.h"
+#include "EngineRunner.h"
 #include "Loudness.h"
-#include "../common/ReferenceLoudness.h"
+#include "ReferenceLoudness.h"
 
 #include <algorithm>
 #include <cmath>

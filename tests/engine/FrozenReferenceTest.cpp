@@ -1,9 +1,9 @@
-// The engine against its frozen copy under bench/engine/reference, sample by sample on drums: speed work
+// The engine against its frozen copy under tests/support/reference, sample by sample on drums: speed work
 // may change the last bits, never the sound. When the sound changes on purpose, refreeze the copy in the
 // same commit and say why.
 #include "VuskEngine.h"
 #include "ReferenceEngine.h"
-#include "../../bench/common/EngineRunner.h"
+#include "EngineRunner.h"
 
 #include <gtest/gtest.h>
 

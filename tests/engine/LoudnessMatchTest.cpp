@@ -2,8 +2,8 @@
 // in. The meter is Debian's libebur128, so a fault shared by the engine's own K-weighting and any meter of
 // ours cannot hide.
 #include "VuskEngine.h"
-#include "../../bench/common/EngineRunner.h"
-#include "../../bench/common/ReferenceLoudness.h"
+#include "EngineRunner.h"
+#include "ReferenceLoudness.h"
 
 #include <gtest/gtest.h>
 

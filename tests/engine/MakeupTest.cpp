@@ -1,5 +1,5 @@
 #include "EngineTestSignals.h"
-#include "../../bench/common/EngineRunner.h"
+#include "EngineRunner.h"
 
 #include <gtest/gtest.h>
 
