@@ -75,5 +75,7 @@ TEST (KWeighting, MatchesThePublishedCurve)
     for (double rate : { 44100.0, 96000.0 })
         for (double f : frequencies)
             if (f <= 10000.0)
+            {
                 EXPECT_NEAR (measuredWeightingDb (f, rate), publishedDb (f), 0.05) << f << " Hz at " << rate << " Hz";
+            }
 }
