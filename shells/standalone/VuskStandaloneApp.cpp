@@ -85,7 +85,13 @@ private:
     void dropDamagedState()
     {
         auto* settings = appProperties.getUserSettings();
-        if (settings == nullptr || ! settings->containsKey ("filterState"))
+        if (settings == nullptr)
+            return;
+
+        // JUCE's "common to all users" file is this same file here ("~/.config" wins over "/var"), and the
+        // user settings fall back to it: a key removed below would come back from that stale copy.
+        settings->setFallbackPropertySet (nullptr);
+        if (! settings->containsKey ("filterState"))
             return;
 
         const auto text = settings->getValue ("filterState").toStdString();
