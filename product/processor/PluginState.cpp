@@ -72,7 +72,8 @@ namespace
 
 bool isWholeXmlDocument (const char* text, size_t length, int maxNesting)
 {
-    if (text == nullptr || maxNesting < 1)
+    // JUCE reads the text only up to a zero byte, which would cut it where this look does not.
+    if (text == nullptr || maxNesting < 1 || std::memchr (text, 0, length) != nullptr)
         return false;
 
     // The names of the open elements, for matching their closing tags.
@@ -84,8 +85,6 @@ bool isWholeXmlDocument (const char* text, size_t length, int maxNesting)
     while (i < length)
     {
         const char c = text[i];
-        if (c == 0)
-            return false;
         if (c != '<')
         {
             // Outside the root only white space may stand.

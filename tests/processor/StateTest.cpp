@@ -406,6 +406,7 @@ TEST (State, WholeDocumentShapes)
         { "an open quote", R"(<STATE a="x></STATE>)", false },
         { "a tag that is not a name", "<STATE>< x/></STATE>", false },
         { "a zero byte inside", std::string ("<STATE>\0</STATE>", 16), false },
+        { "a zero byte inside a comment", std::string ("<STATE><!--\0--></STATE>", 23), false },
     };
     for (const auto& c : cases)
     {
