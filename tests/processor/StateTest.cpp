@@ -462,3 +462,20 @@ TEST (State, DeeplyNestedStatesAreRefusedOnASmallStack)
         EXPECT_EQ (save (*p), before);
     }
 }
+
+TEST (State, AZeroByteInsideTheTextIsRefused)
+{
+    // JUCE's parser stops at the zero byte; after "&#x" it even steps over it and reads past its text.
+    const std::string texts[] = { std::string ("<STATE a='&#x\0'><PARAM id=\"vusk\" value=\"90\"/></STATE>", 53),
+                                  std::string ("<STATE><!--\0--><PARAM id=\"vusk\" value=\"90\"/></STATE>", 52) };
+    for (const auto& text : texts)
+    {
+        const auto block = binaryOf (text, (juce::uint32) text.size());
+        auto p = fixture::makeProcessor();
+        fixture::setKnob (*p, 60.0f);
+        const auto before = save (*p);
+        load (*p, block);
+        EXPECT_FLOAT_EQ (knob (*p), 60.0f);
+        EXPECT_EQ (save (*p), before);
+    }
+}
