@@ -59,6 +59,47 @@ namespace
 
     bool isNameChar (char c) { return startsName (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
+    // JUCE's UTF-8 reader trusts a lead byte's count of continuation bytes and can step over the text's end.
+    bool isUtf8 (const char* text, size_t length)
+    {
+        const auto* b = reinterpret_cast<const unsigned char*> (text);
+        for (size_t i = 0; i < length;)
+        {
+            const unsigned char c = b[i];
+            int more = 0;
+            unsigned char low = 0x80, high = 0xbf;
+            if (c < 0x80)
+                more = 0;
+            else if (c >= 0xc2 && c <= 0xdf)
+                more = 1;
+            else if (c >= 0xe0 && c <= 0xef)
+            {
+                more = 2;
+                low = c == 0xe0 ? 0xa0 : 0x80;
+                high = c == 0xed ? 0x9f : 0xbf;
+            }
+            else if (c >= 0xf0 && c <= 0xf4)
+            {
+                more = 3;
+                low = c == 0xf0 ? 0x90 : 0x80;
+                high = c == 0xf4 ? 0x8f : 0xbf;
+            }
+            else
+                return false;
+
+            if ((size_t) more >= length - i)
+                return false;
+            for (int k = 1; k <= more; ++k)
+            {
+                const unsigned char next = b[i + (size_t) k];
+                if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                    return false;
+            }
+            i += (size_t) more + 1;
+        }
+        return true;
+    }
+
     // The text from 'from' up to and including the first 'what', or 0 when the text ends first.
     size_t skipPast (const char* text, size_t length, size_t from, const char* what)
     {
@@ -73,7 +114,7 @@ namespace
 bool isWholeXmlDocument (const char* text, size_t length, int maxNesting)
 {
     // JUCE reads the text only up to a zero byte, which would cut it where this look does not.
-    if (text == nullptr || maxNesting < 1 || std::memchr (text, 0, length) != nullptr)
+    if (text == nullptr || maxNesting < 1 || std::memchr (text, 0, length) != nullptr || ! isUtf8 (text, length))
         return false;
 
     // The names of the open elements, for matching their closing tags.

@@ -407,6 +407,12 @@ TEST (State, WholeDocumentShapes)
         { "a tag that is not a name", "<STATE>< x/></STATE>", false },
         { "a zero byte inside", std::string ("<STATE>\0</STATE>", 16), false },
         { "a zero byte inside a comment", std::string ("<STATE><!--\0--></STATE>", 23), false },
+        { "UTF-8 in names, values and text", "<STATE \xc3\xa9='\xe2\x82\xac'>\xf0\x9f\x98\x80</STATE>", true },
+        { "a byte that is not UTF-8", "<STAT\xfc/>", false },
+        { "a lead byte without its continuation", "<STATE a='\xc3'/>", false },
+        { "a lead byte at the end", "<STATE/>\xe2\x82", false },
+        { "an overlong encoding", "<STATE a='\xc0\xaf'/>", false },
+        { "a surrogate", "<STATE a='\xed\xa0\x80'/>", false },
     };
     for (const auto& c : cases)
     {
