@@ -471,7 +471,7 @@ TEST (State, DeeplyNestedStatesAreRefusedOnASmallStack)
 
 TEST (State, AZeroByteInsideTheTextIsRefused)
 {
-    // JUCE's parser stops at the zero byte; after "&#x" it even steps over it and reads past its text.
+    // JUCE's parser reads the text only up to the zero byte, so it would take a cut text for the whole.
     const std::string texts[] = { std::string ("<STATE a='&#x\0'><PARAM id=\"vusk\" value=\"90\"/></STATE>", 53),
                                   std::string ("<STATE><!--\0--><PARAM id=\"vusk\" value=\"90\"/></STATE>", 52) };
     for (const auto& text : texts)
