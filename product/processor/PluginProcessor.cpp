@@ -14,7 +14,7 @@ VuskProcessor::VuskProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "STATE", createParameterLayout())
+      apvts (*this, nullptr, stateType, createParameterLayout())
 {
     knobValue = apvts.getRawParameterValue (knobId);
     setLatencySamples (latencySamples);

@@ -51,6 +51,8 @@ public:
     void takeRestore();
 
     static constexpr int latencySamples = 6;
+    // The type of the parameter tree and the root tag of every saved state.
+    static constexpr const char* stateType = "STATE";
 
     // The editor's interface: the parameter state and the five meters.
     juce::AudioProcessorValueTreeState apvts;
@@ -78,9 +80,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuskProcessor)
 };
 
-// JUCE's binary XML, read only when the block holds the whole text its header announces and the text
-// parses: the state block as the processor accepts it, also for shells that must report a refusal.
+// JUCE's binary XML, read only when the block holds the whole text its header announces, that text is one
+// whole XML document nested no deeper than maxStateNesting, and it parses.
 std::unique_ptr<juce::XmlElement> readWholeXmlFromBinary (const void* data, int sizeInBytes);
+
+// The same, and only when the root is a saved state: the block as setStateInformation takes it.
+std::unique_ptr<juce::XmlElement> readRestorableXml (const void* data, int sizeInBytes);
+
+// Whether setStateInformation takes the block, for shells that must report a refusal.
+bool isRestorableState (const void* data, int sizeInBytes);
+
+// Whether text holds exactly one XML element, whole (every tag, quote, comment and section closed, each
+// closing tag naming its element) and nested no deeper than maxNesting, with nothing but white space,
+// comments, processing instructions and a document type around it. A cheap look before the parser,
+// which recurses once per level.
+bool isWholeXmlDocument (const char* text, size_t length, int maxNesting);
+
+// A saved state is two levels deep; deeper ones are refused well before the parser could exhaust a stack.
+constexpr int maxStateNesting = 32;
 
 // Raises an atomic peak to value if value is larger; never lowers it.
 void raisePeak (std::atomic<float>& peak, float value);

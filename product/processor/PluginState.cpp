@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -46,6 +48,194 @@ namespace
     }
 }
 
+namespace
+{
+    bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    bool startsName (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (unsigned char) c >= 0x80;
+    }
+
+    bool isNameChar (char c) { return startsName (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+    // JUCE's UTF-8 reader trusts a lead byte's count of continuation bytes and can step over the text's end.
+    bool isUtf8 (const char* text, size_t length)
+    {
+        const auto* b = reinterpret_cast<const unsigned char*> (text);
+        for (size_t i = 0; i < length;)
+        {
+            const unsigned char c = b[i];
+            int more = 0;
+            unsigned char low = 0x80, high = 0xbf;
+            if (c < 0x80)
+                more = 0;
+            else if (c >= 0xc2 && c <= 0xdf)
+                more = 1;
+            else if (c >= 0xe0 && c <= 0xef)
+            {
+                more = 2;
+                low = c == 0xe0 ? 0xa0 : 0x80;
+                high = c == 0xed ? 0x9f : 0xbf;
+            }
+            else if (c >= 0xf0 && c <= 0xf4)
+            {
+                more = 3;
+                low = c == 0xf0 ? 0x90 : 0x80;
+                high = c == 0xf4 ? 0x8f : 0xbf;
+            }
+            else
+                return false;
+
+            if ((size_t) more >= length - i)
+                return false;
+            for (int k = 1; k <= more; ++k)
+            {
+                const unsigned char next = b[i + (size_t) k];
+                if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                    return false;
+            }
+            i += (size_t) more + 1;
+        }
+        return true;
+    }
+
+    // The text from 'from' up to and including the first 'what', or 0 when the text ends first.
+    size_t skipPast (const char* text, size_t length, size_t from, const char* what)
+    {
+        const size_t n = std::strlen (what);
+        for (size_t i = from; i + n <= length; ++i)
+            if (std::memcmp (text + i, what, n) == 0)
+                return i + n;
+        return 0;
+    }
+}
+
+bool isWholeXmlDocument (const char* text, size_t length, int maxNesting)
+{
+    // JUCE reads the text only up to a zero byte, which would cut it where this look does not.
+    if (text == nullptr || maxNesting < 1 || std::memchr (text, 0, length) != nullptr || ! isUtf8 (text, length))
+        return false;
+
+    // The names of the open elements, for matching their closing tags.
+    std::vector<std::pair<size_t, size_t>> open;
+    open.reserve ((size_t) maxNesting);
+    bool rootSeen = false;
+    size_t i = 0;
+
+    while (i < length)
+    {
+        const char c = text[i];
+        if (c != '<')
+        {
+            // Outside the root only white space may stand.
+            if (open.empty() && ! isSpace (c))
+                return false;
+            ++i;
+            continue;
+        }
+
+        const char* rest = text + i;
+        const size_t left = length - i;
+        const auto startsWith = [&] (const char* s) { return left >= std::strlen (s) && std::memcmp (rest, s, std::strlen (s)) == 0; };
+
+        if (startsWith ("<!--"))
+        {
+            i = skipPast (text, length, i + 4, "-->");
+        }
+        else if (startsWith ("<![CDATA["))
+        {
+            if (open.empty())
+                return false;
+            i = skipPast (text, length, i + 9, "]]>");
+        }
+        else if (startsWith ("<?"))
+        {
+            i = skipPast (text, length, i + 2, "?>");
+        }
+        else if (startsWith ("<!"))
+        {
+            // A document type, before the root only; its internal subset may hold '>' inside brackets.
+            if (rootSeen || ! open.empty())
+                return false;
+            int brackets = 0;
+            size_t j = i + 2;
+            for (; j < length && text[j] != 0; ++j)
+            {
+                if (text[j] == '[')
+                    ++brackets;
+                else if (text[j] == ']')
+                    --brackets;
+                else if (text[j] == '>' && brackets <= 0)
+                    break;
+            }
+            i = j < length && text[j] == '>' ? j + 1 : 0;
+        }
+        else if (startsWith ("</"))
+        {
+            size_t j = i + 2;
+            while (j < length && isNameChar (text[j]))
+                ++j;
+            if (open.empty() || j - (i + 2) != open.back().second
+                || std::memcmp (text + i + 2, text + open.back().first, open.back().second) != 0)
+                return false;
+            while (j < length && isSpace (text[j]))
+                ++j;
+            if (j >= length || text[j] != '>')
+                return false;
+            open.pop_back();
+            rootSeen = open.empty();
+            i = j + 1;
+        }
+        else
+        {
+            if (rootSeen || left < 2 || ! startsName (rest[1]))
+                return false;
+            const size_t nameStart = i + 1;
+            size_t j = nameStart;
+            while (j < length && isNameChar (text[j]))
+                ++j;
+            const size_t nameLength = j - nameStart;
+
+            char quote = 0;
+            for (; j < length && text[j] != 0; ++j)
+            {
+                if (quote != 0)
+                {
+                    if (text[j] == quote)
+                        quote = 0;
+                }
+                else if (text[j] == '"' || text[j] == '\'')
+                    quote = text[j];
+                else if (text[j] == '<')
+                    return false;
+                else if (text[j] == '>')
+                    break;
+            }
+            if (j >= length || text[j] != '>')
+                return false;
+
+            if (text[j - 1] != '/')
+            {
+                if ((int) open.size() >= maxNesting)
+                    return false;
+                open.emplace_back (nameStart, nameLength);
+            }
+            else if (open.empty())
+            {
+                rootSeen = true;
+            }
+            i = j + 1;
+            continue;
+        }
+
+        if (i == 0)
+            return false;
+    }
+
+    return rootSeen && open.empty();
+}
+
 void VuskProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = apvts.copyState().createXml();
@@ -77,8 +267,8 @@ void VuskProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VuskProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = readWholeXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    auto xml = readRestorableXml (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     const double seconds = readNumber (*xml, partSecondsId, 0.0);
@@ -98,12 +288,29 @@ void VuskProcessor::setStateInformation (const void* data, int sizeInBytes)
 std::unique_ptr<juce::XmlElement> readWholeXmlFromBinary (const void* data, int sizeInBytes)
 {
     // JUCE reads a cut block as far as it goes, and a cut XML text can still parse as some element.
-    if (data == nullptr || sizeInBytes <= 8)
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
         return nullptr;
     const auto textLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if ((juce::uint64) textLength > (juce::uint64) sizeInBytes - 8)
         return nullptr;
+
+    // The parser recurses once per level, so a deep text would overflow the stack before it is refused.
+    if (! isWholeXmlDocument (static_cast<const char*> (data) + 8, textLength, maxStateNesting))
+        return nullptr;
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
+std::unique_ptr<juce::XmlElement> readRestorableXml (const void* data, int sizeInBytes)
+{
+    auto xml = readWholeXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (VuskProcessor::stateType))
+        return nullptr;
+    return xml;
+}
+
+bool isRestorableState (const void* data, int sizeInBytes)
+{
+    return readRestorableXml (data, sizeInBytes) != nullptr;
 }
 
 void VuskProcessor::takeRestore()

@@ -1,7 +1,9 @@
 #include "ClapParameters.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace clapshell
 {
@@ -109,12 +111,34 @@ bool ParameterBridge::textToValue (clap_id id, const char* display, double& valu
     if (e == nullptr || display == nullptr)
         return false;
 
-    const auto text = juce::String::fromUTF8 (display).trim();
-    if (text.isEmpty())
+    // JUCE's own reading takes any text, junk as 0 and "35abc" as 35: only what valueToText writes (with or
+    // without the unit) and plain numbers get that far.
+    auto* p = e->parameter;
+    std::string text = display;
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto trim = [&]
+    {
+        while (! text.empty() && isSpace (text.back()))
+            text.pop_back();
+        text.erase (0, (size_t) (std::find_if_not (text.begin(), text.end(), isSpace) - text.begin()));
+    };
+    trim();
+    const auto unit = p->getLabel().toStdString();
+    if (! unit.empty() && text.size() > unit.size() && text.compare (text.size() - unit.size(), unit.size(), unit) == 0)
+    {
+        text.resize (text.size() - unit.size());
+        trim();
+    }
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-')
+        text.erase (0, 1);
+
+    double number = 0.0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars (text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end || ! std::isfinite (number))
         return false;
 
-    auto* p = e->parameter;
-    value = p->convertFrom0to1 (p->getValueForText (text));
+    value = p->convertFrom0to1 (p->getValueForText (juce::String (text)));
     return std::isfinite (value);
 }
 

@@ -208,15 +208,14 @@ bool PluginInstance::loadState (const clap_istream_t* stream)
     if (! readWholly (stream, data, maxStateBytes) || data.isEmpty())
         return false;
 
-    // Only a whole state in JUCE's binary XML wrapper can be the processor's; a cut or unreadable one is
-    // refused unread, so the host learns that nothing was restored.
-    if (readWholeXmlFromBinary (data.getData(), (int) data.getSize()) == nullptr)
+    // A block the processor would ignore (cut, unreadable, too deep, another root) is refused unread, so the
+    // host learns that nothing was restored.
+    if (! isRestorableState (data.getData(), (int) data.getSize()))
         return false;
 
+    // The host asked for this state and reads the values itself: a rescan or an edit reported now would
+    // tell it that its freshly loaded project has changed (qtractor then asks to save it on every close).
     params.whileRestoringState ([&] { processor->setStateInformation (data.getData(), (int) data.getSize()); });
-
-    if (hostParams != nullptr && hostParams->rescan != nullptr)
-        hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
     return true;
 }
 

@@ -5,8 +5,11 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "StateText.h"
+
 #include <atomic>
 #include <csignal>
+#include <iostream>
 #include <vector>
 
 namespace
@@ -46,6 +49,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        dropDamagedState();
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -75,6 +79,32 @@ public:
     }
 
 private:
+    // JUCE's holder decodes "filterState" by allocating whatever byte count the text starts with, so a
+    // damaged settings file would abort every start. Such a state is dropped before the holder reads it,
+    // and the program starts as a new one: default state, input muted.
+    void dropDamagedState()
+    {
+        auto* settings = appProperties.getUserSettings();
+        if (settings == nullptr)
+            return;
+
+        // JUCE's "common to all users" file is this same file here ("~/.config" wins over "/var"), and the
+        // user settings fall back to it: a key removed below would come back from that stale copy.
+        settings->setFallbackPropertySet (nullptr);
+        if (! settings->containsKey ("filterState"))
+            return;
+
+        const auto text = settings->getValue ("filterState").toStdString();
+        if (isRestorableStateText (text.data(), text.size()))
+            return;
+
+        std::cerr << "Vusk: ignoring the saved state in " << settings->getFile().getFullPathName()
+                  << ": it is damaged or not a Vusk state; starting with the default state and the input muted"
+                  << std::endl;
+        settings->removeValue ("filterState");
+        settings->removeValue ("shouldMuteInput");
+    }
+
     // What the user changes: every parameter's value and the mute. The processor is asked afresh each
     // time, since the window's "Reset to default state" makes a new one. The learned part level is not
     // watched: it moves with every block and is saved with the next change or at exit.

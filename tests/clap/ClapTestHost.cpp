@@ -110,6 +110,9 @@ const void* TestHost::extension (const clap_host_t* h, const char* id)
         [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
         [] (const clap_host_t* hh) { ++of (hh).flushRequests; },
     };
+    static const clap_host_state_t state {
+        [] (const clap_host_t* hh) { ++of (hh).dirtyMarks; },
+    };
     static const clap_host_latency_t latency {
         [] (const clap_host_t* hh) { ++of (hh).latencyChanges; },
     };
@@ -161,6 +164,8 @@ const void* TestHost::extension (const clap_host_t* h, const char* id)
         return self.options.threadCheck ? &threadCheck : nullptr;
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &params;
+    if (std::strcmp (id, CLAP_EXT_STATE) == 0)
+        return &state;
     if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)
         return &latency;
     if (std::strcmp (id, CLAP_EXT_GUI) == 0)

@@ -69,6 +69,7 @@ public:
     int flushRequests = 0;
     int paramRescans = 0;
     uint32_t lastRescanFlags = 0;
+    int dirtyMarks = 0; // state.mark_dirty
     int latencyChanges = 0;
     int restartRequests = 0;
     int callbackRequests = 0;

@@ -118,8 +118,20 @@ TEST_F (ClapParams, TextToValueAndBack)
         EXPECT_NEAR (again, v, 1.0e-4) << "round trip of " << c.text;
     }
 
+    // Texts that are not numbers are refused, not read as 0 or as their leading digits.
+    const char* const junk[] = { "", " ", "abc", "+", "-", ".", "e5", "35abc", "35 35", "3 5", "0x10", "+-5",
+                                 "nan", "inf", "-inf", "1e400", "35%", "\xff\xfe", "3\xc3\x28", "\xe2\x82" };
+    for (const auto* text : junk)
+    {
+        double v = 123.0;
+        EXPECT_FALSE (params.text_to_value (plugin.get(), knobParamId(), text, &v)) << text;
+    }
+
     double v = 0.0;
-    EXPECT_FALSE (params.text_to_value (plugin.get(), knobParamId(), "", &v));
+    EXPECT_TRUE (params.text_to_value (plugin.get(), knobParamId(), "+12.5", &v));
+    EXPECT_NEAR (v, 12.5, 1.0e-4);
+    EXPECT_TRUE (params.text_to_value (plugin.get(), knobParamId(), "1e1", &v));
+    EXPECT_NEAR (v, 10.0, 1.0e-4);
     EXPECT_FALSE (params.text_to_value (plugin.get(), knobParamId(), nullptr, &v));
     EXPECT_FALSE (params.text_to_value (plugin.get(), 1, "50", &v));
 }

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+
+#include <pthread.h>
 
 using namespace clapt;
 
@@ -68,6 +71,34 @@ namespace
         ReadStream in (std::move (bytes), perCall, failAtEnd);
         return plugin.state().load (plugin.get(), in.get());
     }
+
+    // JUCE's binary XML around text, its length field matching the text.
+    std::vector<uint8_t> binaryXml (const std::string& text)
+    {
+        std::vector<uint8_t> bytes { 0x56, 0x43, 0x32, 0x21 };
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back ((uint8_t) (text.size() >> shift));
+        bytes.insert (bytes.end(), text.begin(), text.end());
+        bytes.push_back (0);
+        return bytes;
+    }
+
+    // Runs f on a thread with a small stack, as a host's worker thread may have.
+    void onSmallStack (size_t stackBytes, std::function<void()> f)
+    {
+        pthread_attr_t attributes;
+        pthread_attr_init (&attributes);
+        ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
+        pthread_t thread;
+        const auto run = [] (void* arg) -> void*
+        {
+            (*static_cast<std::function<void()>*> (arg)) ();
+            return nullptr;
+        };
+        ASSERT_EQ (pthread_create (&thread, &attributes, run, &f), 0);
+        pthread_join (thread, nullptr);
+        pthread_attr_destroy (&attributes);
+    }
 }
 
 using ClapState = OnePlugin;
@@ -110,10 +141,7 @@ TEST_F (ClapState, SaveLoadSaveGivesTheSameBytes)
         }
 
         Plugin target (scope, host);
-        const int rescans = host.paramRescans;
         ASSERT_TRUE (load (target, saved));
-        EXPECT_EQ (host.paramRescans, rescans + 1);
-        EXPECT_TRUE (host.lastRescanFlags & CLAP_PARAM_RESCAN_VALUES);
         EXPECT_NEAR (knob (target), c.knob, 1.0e-4);
 
         if (c.activateTarget)
@@ -202,18 +230,84 @@ TEST_F (ClapState, CutStatesAreRefusedAtEveryLengthAndChangeNothing)
     EXPECT_NEAR (knob (plugin), 81.0, 1.0e-4);
 }
 
-TEST_F (ClapState, AWholeStateOfAnotherKindIsAcceptedAndIgnored)
+TEST_F (ClapState, AWholeStateOfAnotherKindIsRefusedAndChangesNothing)
 {
     setKnob (plugin, 42.0);
     const auto before = saveState (plugin);
 
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OTHER><PARAM id=\"vusk\" value=\"90\"/></OTHER>";
-    std::vector<uint8_t> bytes { 0x56, 0x43, 0x32, 0x21 };
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back ((uint8_t) (text.size() >> shift));
-    bytes.insert (bytes.end(), text.begin(), text.end());
-    bytes.push_back (0);
-
-    EXPECT_TRUE (load (plugin, bytes));
+    EXPECT_FALSE (load (plugin, binaryXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OTHER><PARAM id=\"vusk\" value=\"90\"/></OTHER>")));
     EXPECT_EQ (saveState (plugin), before);
+}
+
+TEST_F (ClapState, CutTextsWithAMatchingLengthFieldAreRefused)
+{
+    setKnob (plugin, 42.0);
+    const auto before = saveState (plugin);
+
+    // The length field was edited to match the cut, so only the text shows it.
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<STATE partLevelDb=\"-30\" partSeconds=\"3\"><PARAM id=\"vusk\" value=\"80\"/></STATE>";
+    for (const auto cut : { text.find ("<STATE") + 6, text.find ("</STATE>"), text.size() - 1 })
+    {
+        EXPECT_FALSE (load (plugin, binaryXml (text.substr (0, cut)))) << text.substr (0, cut);
+        EXPECT_EQ (saveState (plugin), before);
+    }
+    EXPECT_TRUE (load (plugin, binaryXml (text)));
+    EXPECT_NEAR (knob (plugin), 80.0, 1.0e-4);
+}
+
+TEST_F (ClapState, DeeplyNestedStatesAreRefusedOnASmallStack)
+{
+    setKnob (plugin, 42.0);
+    const auto before = saveState (plugin);
+
+    std::string deep = "<STATE>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    deep += "<PARAM id=\"vusk\" value=\"90\"/>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    deep += "</STATE>";
+
+    bool loaded = true;
+    onSmallStack (256 * 1024, [&] { loaded = load (plugin, binaryXml (deep)); });
+    EXPECT_FALSE (loaded);
+    EXPECT_EQ (saveState (plugin), before);
+}
+
+TEST_F (ClapState, AHostLoadedStateLeavesTheHostsProjectClean)
+{
+    // qtractor counts a rescan after its own load, a dirty mark or a value event as an edit, and then asks
+    // to save a project that was only opened.
+    Plugin source (scope, host);
+    setKnob (source, 77.0);
+    processSeconds (source, 1.0);
+    const auto saved = saveState (source);
+
+    for (const bool active : { false, true })
+    {
+        SCOPED_TRACE (active ? "active" : "inactive");
+        TestHost projectHost;
+        Plugin target (scope, projectHost);
+        if (active)
+            ASSERT_TRUE (target->activate (target.get(), 48000.0, 1, 256));
+
+        ASSERT_TRUE (load (target, saved));
+        EXPECT_NEAR (knob (target), 77.0, 1.0e-4);
+
+        OutputEvents flushed, processed;
+        target.params().flush (target.get(), emptyInput(), flushed.get());
+        if (active)
+        {
+            AudioBlock block (2, 256, true);
+            auto p = block.makeProcess (emptyInput(), processed.get());
+            ASSERT_EQ (target->process (target.get(), &p), CLAP_PROCESS_CONTINUE);
+            target->deactivate (target.get());
+        }
+        EXPECT_EQ (projectHost.paramRescans, 0);
+        EXPECT_EQ (projectHost.dirtyMarks, 0);
+        EXPECT_EQ (projectHost.flushRequests, 0);
+        EXPECT_TRUE (flushed.events.empty());
+        EXPECT_TRUE (processed.events.empty());
+    }
 }

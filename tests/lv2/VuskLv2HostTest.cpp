@@ -399,3 +399,143 @@ TEST_F (VuskLv2, StateTextRoundTripsThroughTheStateInterface)
     EXPECT_NE (fromCopy.left, fromFresh.left);
 }
 }
+
+namespace
+{
+LV2_State_Status restoreText (const lv2host::Instance& inst, lv2host::UridMap& urids, const std::string& text)
+{
+    struct Source
+    {
+        LV2_URID key, type;
+        std::string withTerminator;
+    } source { urids.map ((vuskUri + ":StateString").c_str()), urids.map (LV2_ATOM__String), text + '\0' };
+    const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                              uint32_t* flags) -> const void* {
+        auto* s = static_cast<Source*> (h);
+        if (key != s->key)
+            return nullptr;
+        *size = s->withTerminator.size();
+        *type = s->type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return s->withTerminator.data();
+    };
+    return stateInterface (inst)->restore (lilv_instance_get_handle (inst.get()), retrieve, &source, 0, nullptr);
+}
+
+// JUCE's memory-block text of bytes, as the plug-in writes it.
+std::string blockText (const std::string& bytes)
+{
+    static const char table[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    std::string text = std::to_string (bytes.size()) + ".";
+    const size_t chars = bytes.size() * 8 / 6 + 3;
+    for (size_t c = 0; c < chars; ++c)
+    {
+        int value = 0;
+        for (int bit = 0; bit < 6; ++bit)
+        {
+            const size_t at = c * 6 + (size_t) bit;
+            if (at / 8 < bytes.size() && (((unsigned char) bytes[at / 8] >> (at % 8)) & 1) != 0)
+                value |= 1 << bit;
+        }
+        text += table[value];
+    }
+    return text;
+}
+
+std::string binaryXml (const std::string& xml)
+{
+    std::string bytes = "VC2!";
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes += (char) (xml.size() >> shift);
+    return bytes + xml + '\0';
+}
+} // namespace
+
+TEST_F (VuskLv2, DamagedStateTextsAreRefusedAndChangeNothing)
+{
+    auto source = instantiate();
+    ASSERT_TRUE (source->queuePatchSet (knobUri.c_str(), 80.0f));
+    render (*source, lv2host::makeDrumRoom (0.2, sampleRate, 5));
+    const auto good = saveState (*source, *urids).text;
+    const auto body = good.substr (good.find ('.') + 1);
+
+    std::string deep = "<STATE>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    deep += "</STATE>";
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "count -5", "-5." + body },
+        { "count -1", "-1." },
+        { "count 2000000000", "2000000000." + body },
+        { "count one too large", std::to_string (std::stoul (good) + 1) + "." + body },
+        { "body cut", good.substr (0, good.size() / 2) },
+        { "not a state text", "Vusk" },
+        { "another root", blockText (binaryXml ("<OTHER/>")) },
+        { "cut XML with a matching length field", blockText (binaryXml ("<?xml version=\"1.0\"?> <STATE")) },
+        { "30,000 levels", blockText (binaryXml (deep)) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto target = instantiate();
+        ASSERT_TRUE (target->queuePatchSet (knobUri.c_str(), 20.0f));
+        render (*target, lv2host::makeDrumRoom (0.05, sampleRate, 6));
+        const auto before = saveState (*target, *urids).text;
+        EXPECT_NE (restoreText (*target, *urids, c.text), LV2_STATE_SUCCESS);
+        EXPECT_EQ (saveState (*target, *urids).text, before);
+    }
+
+    auto target = instantiate();
+    EXPECT_EQ (restoreText (*target, *urids, good), LV2_STATE_SUCCESS);
+    EXPECT_EQ (saveState (*target, *urids).text, good);
+
+    // The same encoding of a whole state of our own making is taken: the refusals above are the contents'.
+    const auto made = blockText (binaryXml (R"(<?xml version="1.0" encoding="UTF-8"?> <STATE><PARAM id="vusk" value="90.0"/></STATE>)"));
+    EXPECT_EQ (restoreText (*target, *urids, made), LV2_STATE_SUCCESS);
+    EXPECT_NE (saveState (*target, *urids).text.find (".") , std::string::npos);
+    EXPECT_NE (saveState (*target, *urids).text, good);
+}
+
+TEST_F (VuskLv2, LilvRestoresAnEditedSessionStateWithoutAborting)
+{
+    // A host session whose saved Turtle was edited: the count of the state text set to -5.
+    auto inst = instantiate();
+    ASSERT_TRUE (inst->queuePatchSet (knobUri.c_str(), 64.0f));
+    render (*inst, lv2host::makeDrumRoom (0.05, sampleRate, 7));
+    const auto before = saveState (*inst, *urids).text;
+
+    const auto noValue = [] (const char*, void*, uint32_t* size, uint32_t* type) -> const void* {
+        *size = 0;
+        *type = 0;
+        return nullptr;
+    };
+    LilvState* state = lilv_state_new_from_instance (plugin, inst->get(), &urids->mapFeatureData, nullptr, nullptr,
+                                                     nullptr, nullptr, noValue, nullptr, 0, features->all());
+    ASSERT_NE (state, nullptr);
+    char* turtle = lilv_state_to_string (world->get(), &urids->mapFeatureData, &urids->unmapFeatureData, state,
+                                         "urn:vusk:test-state", nullptr);
+    lilv_state_free (state);
+    ASSERT_NE (turtle, nullptr);
+    std::string edited = turtle;
+    lilv_free (turtle);
+
+    const auto count = std::to_string (before.size() > 0 ? std::stoul (before) : 0) + ".";
+    const auto at = edited.find ("\"" + count);
+    ASSERT_NE (at, std::string::npos) << edited;
+    edited.replace (at + 1, count.size(), "-5.");
+
+    LilvState* damaged = lilv_state_new_from_string (world->get(), &urids->mapFeatureData, edited.c_str());
+    ASSERT_NE (damaged, nullptr);
+    lilv_state_restore (damaged, inst->get(), nullptr, nullptr, 0, features->all());
+    lilv_state_free (damaged);
+
+    EXPECT_EQ (saveState (*inst, *urids).text, before);
+    render (*inst, lv2host::makeDrumRoom (0.05, sampleRate, 8));
+}

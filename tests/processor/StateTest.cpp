@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <random>
+#include <string>
 #include <thread>
+
+#include <pthread.h>
 
 namespace
 {
@@ -322,4 +326,162 @@ TEST (State, ConcurrentSaveRestoreAndMetersWhileProcessing)
     running.store (false);
     audio.join();
     meters.join();
+}
+
+namespace
+{
+    juce::MemoryBlock binaryOf (const std::string& text, juce::uint32 lengthField)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) lengthField);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return block;
+    }
+
+    std::string nested (int levels, const std::string& inner = {})
+    {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        text += inner;
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return text;
+    }
+
+    // Runs f on a thread with a small stack, as a host's worker thread may have.
+    void onSmallStack (size_t stackBytes, std::function<void()> f)
+    {
+        pthread_attr_t attributes;
+        pthread_attr_init (&attributes);
+        ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
+        pthread_t thread;
+        const auto run = [] (void* arg) -> void*
+        {
+            (*static_cast<std::function<void()>*> (arg)) ();
+            return nullptr;
+        };
+        ASSERT_EQ (pthread_create (&thread, &attributes, run, &f), 0);
+        pthread_join (thread, nullptr);
+        pthread_attr_destroy (&attributes);
+    }
+}
+
+TEST (State, WholeDocumentShapes)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool whole;
+    } cases[] = {
+        { "a saved state", header + R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)", true },
+        { "empty root", "<STATE/>", true },
+        { "white space, a comment and a processing instruction around the root", " \n<!-- x --><?p?>\t<STATE/>\n<!-- y -->\r\n", true },
+        { "quotes holding markup characters", R"(<STATE a="x/>" b='<!--'><PARAM c=">"/></STATE>)", true },
+        { "CDATA and text inside the root", "<STATE>a > b<![CDATA[</STATE><x>]]></STATE>", true },
+        { "a document type with an internal subset", "<!DOCTYPE STATE [<!ENTITY e \"x\">]><STATE/>", true },
+        { "nested as deep as allowed", nested (maxStateNesting), true },
+        { "one level deeper than allowed", nested (maxStateNesting + 1), false },
+        { "30,000 levels", nested (30000), false },
+        { "nothing", "", false },
+        { "white space only", "  \n", false },
+        { "the header only", header, false },
+        { "cut right after the root's name", header + "<STATE", false },
+        { "cut inside an attribute", header + R"(<STATE partLevelDb="-3)", false },
+        { "cut before the root's end", header + R"(<STATE><PARAM id="vusk" value="80"/>)", false },
+        { "cut inside the closing tag", header + R"(<STATE><PARAM id="vusk" value="80"/></STA)", false },
+        { "closing tag of another element", "<STATE><PARAM></STATE></PARAM>", false },
+        { "a closing tag too many", "<STATE></STATE></STATE>", false },
+        { "two roots", "<STATE/><STATE/>", false },
+        { "text after the root", "<STATE/>junk", false },
+        { "text before the root", "junk<STATE/>", false },
+        { "an open comment", "<STATE><!-- x </STATE>", false },
+        { "an open CDATA section", "<STATE><![CDATA[ x </STATE>", false },
+        { "CDATA outside the root", "<![CDATA[x]]><STATE/>", false },
+        { "an open quote", R"(<STATE a="x></STATE>)", false },
+        { "a tag that is not a name", "<STATE>< x/></STATE>", false },
+        { "a zero byte inside", std::string ("<STATE>\0</STATE>", 16), false },
+        { "a zero byte inside a comment", std::string ("<STATE><!--\0--></STATE>", 23), false },
+        { "UTF-8 in names, values and text", "<STATE \xc3\xa9='\xe2\x82\xac'>\xf0\x9f\x98\x80</STATE>", true },
+        { "a byte that is not UTF-8", "<STAT\xfc/>", false },
+        { "a lead byte without its continuation", "<STATE a='\xc3'/>", false },
+        { "a lead byte at the end", "<STATE/>\xe2\x82", false },
+        { "an overlong encoding", "<STATE a='\xc0\xaf'/>", false },
+        { "a surrogate", "<STATE a='\xed\xa0\x80'/>", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isWholeXmlDocument (c.text.data(), c.text.size(), maxStateNesting), c.whole) << c.name;
+        if (c.whole && c.text.back() == '>')
+        {
+            EXPECT_FALSE (isWholeXmlDocument (c.text.data(), c.text.size() - 1, maxStateNesting))
+                << c.name << ", last character cut";
+        }
+    }
+    EXPECT_FALSE (isWholeXmlDocument (nullptr, 0, maxStateNesting));
+}
+
+TEST (State, CutTextsWithAMatchingLengthFieldChangeNothing)
+{
+    // An edited length field makes the block look whole; the text itself is what was cut.
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)";
+    const size_t cuts[] = { text.find ("<STATE") + 6, text.find ("partSeconds"), text.find ("</STATE>"),
+                            text.size() - 1 };
+    for (const auto cut : cuts)
+    {
+        SCOPED_TRACE (text.substr (0, cut));
+        const auto block = binaryOf (text.substr (0, cut), (juce::uint32) cut);
+        auto p = fixture::makeProcessor();
+        fixture::setKnob (*p, 60.0f);
+        const auto before = save (*p);
+        EXPECT_FALSE (isRestorableState (block.getData(), (int) block.getSize()));
+        load (*p, block);
+        EXPECT_FLOAT_EQ (knob (*p), 60.0f);
+        processSilence (*p);
+        EXPECT_EQ (save (*p), before);
+    }
+
+    const auto whole = binaryOf (text, (juce::uint32) text.size());
+    EXPECT_TRUE (isRestorableState (whole.getData(), (int) whole.getSize()));
+    const auto otherRoot = binaryOf ("<OTHER/>", 8);
+    EXPECT_FALSE (isRestorableState (otherRoot.getData(), (int) otherRoot.getSize()));
+}
+
+TEST (State, DeeplyNestedStatesAreRefusedOnASmallStack)
+{
+    const auto deep = nested (30000, R"(<PARAM id="vusk" value="90"/>)");
+    const juce::MemoryBlock blocks[] = { binaryOf ("<STATE>" + deep + "</STATE>", (juce::uint32) deep.size() + 15),
+                                         binaryOf (deep, (juce::uint32) deep.size()) };
+    for (const auto& block : blocks)
+    {
+        auto p = fixture::makeProcessor();
+        fixture::setKnob (*p, 60.0f);
+        const auto before = save (*p);
+        onSmallStack (256 * 1024, [&] { load (*p, block); });
+        EXPECT_FLOAT_EQ (knob (*p), 60.0f);
+        EXPECT_EQ (save (*p), before);
+    }
+}
+
+TEST (State, AZeroByteInsideTheTextIsRefused)
+{
+    // JUCE's parser reads the text only up to the zero byte, so it would take a cut text for the whole.
+    const std::string texts[] = { std::string ("<STATE a='&#x\0'><PARAM id=\"vusk\" value=\"90\"/></STATE>", 53),
+                                  std::string ("<STATE><!--\0--><PARAM id=\"vusk\" value=\"90\"/></STATE>", 52) };
+    for (const auto& text : texts)
+    {
+        const auto block = binaryOf (text, (juce::uint32) text.size());
+        auto p = fixture::makeProcessor();
+        fixture::setKnob (*p, 60.0f);
+        const auto before = save (*p);
+        load (*p, block);
+        EXPECT_FLOAT_EQ (knob (*p), 60.0f);
+        EXPECT_EQ (save (*p), before);
+    }
 }

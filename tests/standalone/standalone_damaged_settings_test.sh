@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# A damaged settings file must not stop the standalone program: under its own Xvfb and a private HOME,
+# start it with ~/.config/Vusk.settings holding a damaged "filterState" (byte counts of -5, -1 and
+# 2000000000, a state nested 30,000 deep, another root, junk) beside an unticked mute. Each time it must
+# open its window, say on stderr what it ignored, show the muted-input notice and write back the default
+# knob with the input muted. A whole state with the mute off must still come back as it was.
+# Usage: standalone_damaged_settings_test.sh <Vusk binary> [screenshot folder]
+set -u
+
+binary=$1
+shots=${2:-}
+work=$(mktemp -d)
+export HOME="$work/home"
+mkdir -p "$HOME/.config"
+settings="$HOME/.config/Vusk.settings"
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$work/app.log" ] && { echo "--- app.log"; tail -n 20 "$work/app.log"; }
+    exit 1
+}
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=x_session.sh
+. "$here/x_session.sh"
+start_xvfb 1280x1024 || fail "Xvfb did not start within 10 s"
+
+# Writes the settings file: filterState made by the named recipe, the mute off.
+write_settings() { # recipe
+    python3 - "$settings" "$1" <<'PY'
+import sys
+from xml.sax.saxutils import quoteattr
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+def block_text(data):  # juce::MemoryBlock::toBase64Encoding
+    bits = int.from_bytes(data, "little")
+    return "%d.%s" % (len(data), "".join(table[(bits >> (6 * i)) & 63] for i in range(len(data) * 8 // 6 + 3)))
+def binary_xml(xml):  # juce::AudioProcessor::copyXmlToBinary
+    text = xml.encode()
+    return b"VC2!" + len(text).to_bytes(4, "little") + text + b"\0"
+header = '<?xml version="1.0" encoding="UTF-8"?> '
+good = block_text(binary_xml(header + '<STATE><PARAM id="vusk" value="80.0"/></STATE>'))
+body = good.split(".", 1)[1]
+recipes = {
+    "whole": good,
+    "count-5": "-5." + body,
+    "count-1": "-1.",
+    "count2000000000": "2000000000." + body,
+    "nested30000": block_text(binary_xml(header + "<STATE>" + "<a>" * 30000 + "</a>" * 30000 + "</STATE>")),
+    "another-root": block_text(binary_xml(header + '<OTHER><PARAM id="vusk" value="80.0"/></OTHER>')),
+    "junk": "Vusk Vusk",
+}
+with open(sys.argv[1], "w") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n'
+            '  <VALUE name="shouldMuteInput" val="0"/>\n'
+            '  <VALUE name="filterState" val=%s/>\n</PROPERTIES>\n' % quoteattr(recipes[sys.argv[2]]))
+PY
+}
+
+# The knob value and the mute as the settings file holds them: "<vusk> <mute>".
+saved() {
+    python3 - "$settings" <<'PY'
+import re, sys, xml.etree.ElementTree as ET
+try:
+    values = {v.get("name"): v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE")}
+except (OSError, ET.ParseError):
+    print("none none"); sys.exit()
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+knob = "none"
+text = values.get("filterState", "")
+if "." in text:
+    size, body = text.split(".", 1)
+    bits = 0
+    for i, c in enumerate(body):
+        bits |= table.index(c) << (6 * i)
+    data = bits.to_bytes((6 * len(body) + 7) // 8, "little")[: int(size)]
+    found = re.search(rb'<PARAM id="vusk" value="([^"]*)"', data)
+    knob = found.group(1).decode() if found else "none"
+print(knob, values.get("shouldMuteInput", "none"))
+PY
+}
+
+# Sends SIGTERM and waits up to 5 s for a clean exit, which writes the settings.
+end_app() {
+    kill -TERM "$app_pid"
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running 5 s after SIGTERM"
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    [ $status -eq 0 ] || fail "SIGTERM ended it with status $status"
+}
+
+# A fresh start shows the muted-input notice (30 pixels); its height is the muted one.
+rm -f "$settings"
+open_window "$binary" || fail "no Vusk window within 15 s on a fresh start"
+muted_h=$win_h
+end_app
+
+# A whole state with the mute off comes back as it was: nothing is ignored.
+write_settings whole
+open_window "$binary" || fail "no Vusk window within 15 s with a whole state"
+grep -q "ignoring" "$work/app.log" && fail "a whole state was reported as ignored"
+[ $((muted_h - win_h)) -eq 30 ] || fail "a whole state with the mute off opened muted (height $win_h, muted $muted_h)"
+end_app
+read -r knob mute < <(saved)
+[ "$knob $mute" == "80.0 0" ] || fail "a whole state came back as knob $knob, mute $mute"
+echo "whole state: opened unmuted, knob $knob kept"
+
+for recipe in count-5 count-1 count2000000000 nested30000 another-root junk; do
+    write_settings "$recipe"
+    open_window "$binary" || fail "$recipe: no Vusk window within 15 s (exit status $(wait "$app_pid"; echo $?))"
+    grep -q "Vusk: ignoring the saved state in $settings" "$work/app.log" \
+        || fail "$recipe: nothing said on stderr about the ignored state"
+    [ "$win_h" -eq "$muted_h" ] || fail "$recipe: opened without the muted-input notice (height $win_h, muted $muted_h)"
+    if [ -n "$shots" ] && [ "$recipe" == "count-5" ]; then
+        mkdir -p "$shots"
+        import -window root -crop "${win_w}x${win_h}+${win_x}+${win_y}" "$shots/standalone-damaged-settings.png"
+    fi
+    end_app
+    read -r knob mute < <(saved)
+    [ "$knob $mute" == "35.0 1" ] || fail "$recipe: wrote back knob $knob, mute $mute instead of the defaults"
+    echo "$recipe: opened muted at the defaults; stderr: $(grep -m1 'ignoring' "$work/app.log")"
+done
+echo "PASS: every damaged state was ignored with a message; the program opened muted at its defaults"
