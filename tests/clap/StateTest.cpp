@@ -290,7 +290,9 @@ TEST_F (ClapState, AHostLoadedStateLeavesTheHostsProjectClean)
         TestHost projectHost;
         Plugin target (scope, projectHost);
         if (active)
+        {
             ASSERT_TRUE (target->activate (target.get(), 48000.0, 1, 256));
+        }
 
         ASSERT_TRUE (load (target, saved));
         EXPECT_NEAR (knob (target), 77.0, 1.0e-4);
