@@ -14,6 +14,7 @@ packages=(
     xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
     valgrind python3
     libxtst-dev
+    libxcb1-dev libasound2-plugins
 )
 
 missing=()

@@ -1,0 +1,148 @@
+#include "EditorOnArt.h"
+#include "MessagePump.h"
+#include "PictureDifference.h"
+
+#include "../toolkit/XWindows.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Lies over the whole editor and draws nothing: every paint of any part of the editor reaches it.
+struct PaintSpy : juce::Component
+{
+    PaintSpy() { setInterceptsMouseClicks (false, false); }
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        painted = painted.getUnion (g.getClipBounds());
+    }
+
+    void reset()
+    {
+        paints = 0;
+        painted = {};
+    }
+
+    int paints = 0;
+    juce::Rectangle<int> painted;
+};
+
+// The face editor in a top-level window of its own, its timer's callback run by the test, fed drum blocks.
+struct WindowedEditor
+{
+    WindowedEditor()
+    {
+        e.probe.animTimer().stopTimer();
+        e.editor.setSize (560, 420);
+        e.editor.addToDesktop (0);
+        e.editor.setVisible (true);
+        e.editor.addAndMakeVisible (spy);
+        spy.setBounds (e.editor.getLocalBounds());
+        window = XWindows::of (e.editor);
+    }
+
+    ~WindowedEditor() { e.editor.removeFromDesktop(); }
+
+    // One timer callback about a frame after the last, with a loud block on every eighth.
+    void ticks (int count, bool drums)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (drums)
+            {
+                const auto hit = (++blocks % 8) == 0;
+                e.processor.bandLowPeak.store (hit ? 0.7f : 0.001f);
+                e.processor.bandMidPeak.store (hit ? 0.5f : 0.001f);
+                e.processor.grPeakDb.store (hit ? 9.0f : 2.0f);
+                e.processor.blockCounter.fetch_add (1);
+            }
+            e.probe.animate();
+            pump::during (16);
+        }
+    }
+
+    // What the server shows of the window, and the editor as a fresh whole paint draws it now.
+    juce::Image shown() { return x.grab (window, 560, 420); }
+    juce::Image fresh()
+    {
+        auto image = e.editor.createComponentSnapshot (e.editor.getLocalBounds(), true, 1.0f)
+                         .convertedToFormat (juce::Image::RGB);
+        spy.reset();
+        return image;
+    }
+
+    EditorOnArt e;
+    PaintSpy spy;
+    XWindows x;
+    xcb_window_t window = 0;
+    int blocks = 0;
+};
+} // namespace
+
+TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
+{
+    struct Case
+    {
+        const char* what;
+        void (*hide) (WindowedEditor&);
+        void (*show) (WindowedEditor&);
+    };
+    const Case cases[] = {
+        // The window keeps its old pixels while iconified: only a whole repaint puts the new scene there.
+        { "iconified, kept mapped", [] (WindowedEditor& w) { w.x.setWmState (w.window, 3); },
+          [] (WindowedEditor& w) { w.x.setWmState (w.window, 1); } },
+        { "unmapped", [] (WindowedEditor& w) { w.x.unmap (w.window); }, [] (WindowedEditor& w) { w.x.map (w.window); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        WindowedEditor w;
+        ASSERT_TRUE (w.e.editor.hasFace());
+        ASSERT_TRUE (w.x.ok());
+        ASSERT_TRUE (pump::until ([&] {
+            w.ticks (1, false);
+            return w.e.probe.onScreen() && w.spy.paints > 0;
+        }, 5000)) << c.what;
+
+        // Seen: the drums move the scene and it is painted.
+        w.spy.reset();
+        const auto asked = w.e.probe.repaintCount();
+        w.ticks (24, true);
+        EXPECT_GT (w.e.probe.repaintCount(), asked) << c.what;
+        EXPECT_GT (w.spy.paints, 0) << c.what;
+
+        // Quiet until the drummer rests, then the picture as it was when the window went.
+        w.ticks (90, false);
+        pump::during (100);
+        const auto before = w.shown();
+
+        c.hide (w);
+        w.ticks (1, false);
+        ASSERT_FALSE (w.e.probe.onScreen()) << c.what;
+        w.spy.reset();
+        const auto askedBefore = w.e.probe.repaintCount();
+        const auto logBefore = w.e.probe.repaintLog();
+        const auto hitsBefore = w.e.probe.lowHits();
+        w.ticks (40, true);
+        pump::during (100);
+        EXPECT_GT (w.e.probe.lowHits(), hitsBefore) << c.what; // the scene went on
+        EXPECT_EQ (w.e.probe.repaintCount(), askedBefore) << c.what;
+        EXPECT_EQ (w.e.probe.repaintLog(), logBefore) << c.what;
+        EXPECT_EQ (w.spy.paints, 0) << c.what;
+
+        // Seen again: the first tick asks for all of it, and what the window shows is a fresh whole paint.
+        c.show (w);
+        w.ticks (1, false);
+        EXPECT_TRUE (w.e.probe.onScreen()) << c.what;
+        ASSERT_TRUE (pump::until ([&] { return w.spy.paints > 0; }, 3000)) << c.what;
+        pump::during (100);
+        EXPECT_EQ (w.spy.painted, w.e.editor.getLocalBounds()) << c.what;
+        const auto after = w.shown();
+        const auto expected = w.fresh();
+        EXPECT_GT (PictureDifference::of (before, expected).largest, 40) << c.what << ": the scene did not change";
+        const auto d = PictureDifference::of (after, expected);
+        EXPECT_LE (d.largest, 2) << c.what << ": " << d.differing << " pixels apart";
+    }
+}

@@ -1,0 +1,119 @@
+#include "XWindows.h"
+
+#include "zq/WindowVisibility.h"
+
+#include "../editor/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+namespace
+{
+struct Plain : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::orange); }
+};
+
+// A component in a top-level window of its own, as the standalone's, waited for until it is mapped.
+struct OnDesktop
+{
+    explicit OnDesktop (void* parent = nullptr)
+    {
+        component.setSize (200, 150);
+        component.addToDesktop (0, parent);
+        component.setVisible (true);
+        window = XWindows::of (component);
+    }
+
+    ~OnDesktop() { component.removeFromDesktop(); }
+
+    bool seenWithin (bool wanted)
+    {
+        return pump::until ([&] { return visibility.canBeSeen (component) == wanted; }, 3000);
+    }
+
+    Plain component;
+    zq::WindowVisibility visibility;
+    xcb_window_t window = 0;
+};
+} // namespace
+
+TEST (WindowVisibility, FollowsWhatAWindowManagerDoesToTheTopLevelWindow)
+{
+    XWindows x;
+    ASSERT_TRUE (x.ok());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (OnDesktop&)> hide, show;
+    };
+    const Case cases[] = {
+        { "iconified by unmapping (ICCCM)", [&] (OnDesktop& d) { x.setWmState (d.window, 3); x.unmap (d.window); },
+          [&] (OnDesktop& d) { x.setWmState (d.window, 1); x.map (d.window); } },
+        { "iconified but kept mapped (thumbnails)", [&] (OnDesktop& d) { x.setWmState (d.window, 3); },
+          [&] (OnDesktop& d) { x.setWmState (d.window, 1); } },
+        { "marked hidden", [&] (OnDesktop& d) { x.setHidden (d.window, true); },
+          [&] (OnDesktop& d) { x.setHidden (d.window, false); } },
+        { "unmapped", [&] (OnDesktop& d) { x.unmap (d.window); }, [&] (OnDesktop& d) { x.map (d.window); } },
+        { "component hidden", [] (OnDesktop& d) { d.component.setVisible (false); },
+          [] (OnDesktop& d) { d.component.setVisible (true); } },
+    };
+    for (const auto& c : cases)
+    {
+        OnDesktop d;
+        ASSERT_NE (d.window, 0u);
+        EXPECT_TRUE (d.seenWithin (true)) << c.what;
+        c.hide (d);
+        EXPECT_FALSE (d.visibility.canBeSeen (d.component)) << c.what;
+        c.show (d);
+        EXPECT_TRUE (d.seenWithin (true)) << c.what;
+    }
+}
+
+TEST (WindowVisibility, FollowsTheHostsWindowWhenEmbedded)
+{
+    XWindows x;
+    ASSERT_TRUE (x.ok());
+    const auto host = x.createParent (300, 200);
+    {
+        OnDesktop d ((void*) (juce::pointer_sized_uint) host);
+        ASSERT_NE (d.window, 0u);
+        EXPECT_TRUE (d.seenWithin (true));
+
+        // The host closes its window but keeps the editor: only the parent is unmapped.
+        x.unmap (host);
+        EXPECT_TRUE (d.component.isShowing()); // what JUCE alone cannot tell
+        EXPECT_FALSE (d.visibility.canBeSeen (d.component));
+        x.map (host);
+        EXPECT_TRUE (d.seenWithin (true));
+
+        // The host's window iconified by a window manager that keeps it mapped; found after a walk of
+        // the window tree, which runs at least every half second of calls.
+        x.setWmState (host, 3);
+        EXPECT_TRUE (pump::until ([&] { return ! d.visibility.canBeSeen (d.component); }, 3000));
+        x.setWmState (host, 1);
+        EXPECT_TRUE (d.seenWithin (true));
+    }
+    x.destroy (host);
+}
+
+TEST (WindowVisibility, AWindowThatVanishedIsNotSeen)
+{
+    // JUCE's own X calls on the vanished window fail too; a host traps those errors (Xlib's default ends the
+    // process), as this handler does. The visibility's own questions need no handler: XCB answers them.
+    const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    XWindows x;
+    ASSERT_TRUE (x.ok());
+    const auto host = x.createParent (300, 200);
+    OnDesktop d ((void*) (juce::pointer_sized_uint) host);
+    ASSERT_TRUE (d.seenWithin (true));
+
+    // The host destroys its window under the editor: the answers are errors, which must not end the process.
+    x.destroy (host);
+    EXPECT_FALSE (d.visibility.canBeSeen (d.component));
+    EXPECT_FALSE (d.visibility.canBeSeen (d.component));
+    d.component.removeFromDesktop();
+    XSetErrorHandler (previous);
+}
