@@ -113,10 +113,15 @@ TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
         EXPECT_GT (w.e.probe.repaintCount(), asked) << c.what;
         EXPECT_GT (w.spy.paints, 0) << c.what;
 
-        // Quiet until the drummer rests, then the picture as it was when the window went.
+        // Quiet until the drummer rests: the picture as it was when the window went.
         w.ticks (90, false);
         pump::during (100);
         const auto before = w.shown();
+
+        // The knob turned just before (its slider repaints while seen); the scene takes it up unseen.
+        auto* knob = w.e.processor.apvts.getParameter ("vusk");
+        knob->setValueNotifyingHost (knob->convertTo0to1 (90.0f));
+        pump::during (100);
 
         c.hide (w);
         w.ticks (1, false);
@@ -125,16 +130,22 @@ TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
         const auto askedBefore = w.e.probe.repaintCount();
         const auto logBefore = w.e.probe.repaintLog();
         const auto hitsBefore = w.e.probe.lowHits();
+        // Drums, then quiet until everything has settled, so that the first tick seen again moves nothing.
         w.ticks (40, true);
+        w.ticks (100, false);
         pump::during (100);
         EXPECT_GT (w.e.probe.lowHits(), hitsBefore) << c.what; // the scene went on
+        EXPECT_EQ (w.e.probe.roomTo(), 5) << c.what;
+        EXPECT_EQ (w.e.probe.roomBlend(), 1.0f) << c.what;
         EXPECT_EQ (w.e.probe.repaintCount(), askedBefore) << c.what;
         EXPECT_EQ (w.e.probe.repaintLog(), logBefore) << c.what;
         EXPECT_EQ (w.spy.paints, 0) << c.what;
 
         // Seen again: the first tick asks for all of it, and what the window shows is a fresh whole paint.
+        const auto askedUnseen = w.e.probe.repaintCount();
         c.show (w);
         w.ticks (1, false);
+        EXPECT_EQ (w.e.probe.repaintCount(), askedUnseen) << c.what << ": the scene was not settled";
         EXPECT_TRUE (w.e.probe.onScreen()) << c.what;
         ASSERT_TRUE (pump::until ([&] { return w.spy.paints > 0; }, 3000)) << c.what;
         pump::during (100);

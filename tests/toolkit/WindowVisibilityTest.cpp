@@ -76,7 +76,9 @@ TEST (WindowVisibility, FollowsTheHostsWindowWhenEmbedded)
 {
     XWindows x;
     ASSERT_TRUE (x.ok());
-    const auto host = x.createParent (300, 200);
+    // The host's window as a reparenting window manager keeps it: inside a frame of its own.
+    const auto frame = x.createParent (320, 240);
+    const auto host = x.createParent (300, 200, frame);
     {
         OnDesktop d ((void*) (juce::pointer_sized_uint) host);
         ASSERT_NE (d.window, 0u);
@@ -95,8 +97,14 @@ TEST (WindowVisibility, FollowsTheHostsWindowWhenEmbedded)
         EXPECT_TRUE (pump::until ([&] { return ! d.visibility.canBeSeen (d.component); }, 3000));
         x.setWmState (host, 1);
         EXPECT_TRUE (d.seenWithin (true));
+
+        // The window manager unmaps the frame.
+        x.unmap (frame);
+        EXPECT_FALSE (d.visibility.canBeSeen (d.component));
+        x.map (frame);
+        EXPECT_TRUE (d.seenWithin (true));
     }
-    x.destroy (host);
+    x.destroy (frame);
 }
 
 TEST (WindowVisibility, AWindowThatVanishedIsNotSeen)

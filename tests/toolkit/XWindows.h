@@ -77,12 +77,12 @@ public:
         sync();
     }
 
-    // A host's window, mapped, to embed an editor in.
-    xcb_window_t createParent (int width, int height)
+    // A host's window, mapped, to embed an editor in; in a window manager's frame when given one.
+    xcb_window_t createParent (int width, int height, xcb_window_t frame = 0)
     {
         const auto w = xcb_generate_id (c);
         const auto* screen = xcb_setup_roots_iterator (xcb_get_setup (c)).data;
-        xcb_create_window (c, XCB_COPY_FROM_PARENT, w, root, 0, 0, (uint16_t) width, (uint16_t) height, 0,
+        xcb_create_window (c, XCB_COPY_FROM_PARENT, w, frame != 0 ? frame : root, 0, 0, (uint16_t) width, (uint16_t) height, 0,
                            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         xcb_map_window (c, w);
         sync();
