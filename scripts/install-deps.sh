@@ -14,7 +14,7 @@ packages=(
     xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
     valgrind python3
     libxtst-dev
-    libxcb1-dev libasound2-plugins
+    libxcb1-dev libasound2-plugins libjack-jackd2-dev twm
 )
 
 missing=()
