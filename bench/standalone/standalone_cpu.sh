@@ -114,6 +114,8 @@ sleep 2
 state=$(xprop -id "$window" WM_STATE 2>/dev/null | awk '/window state/ {print $3}')
 echo "minimised: WM_STATE ${state:-none}"
 measure "minimised, drums"
+# PERF_OUT=file: a profile of the message thread while minimised, for perf report.
+if [ -n "${PERF_OUT:-}" ]; then perf record -q -g -t "$app_pid" -o "$PERF_OUT" -- sleep 10 >/dev/null 2>&1 || true; fi
 xdotool windowmap --sync "$window" 2>/dev/null || xdotool windowactivate "$window" || true
 sleep 2
 measure "shown again, drums"

@@ -12,9 +12,9 @@ namespace zq
 namespace
 {
 constexpr uint32_t iconicState = 3; // ICCCM WM_STATE value of an iconified window
-// How many calls the top-level window found is trusted before the tree is walked again (half a second at
-// the editor's 60 Hz): hosts and window managers reparent windows after they are shown.
-constexpr int callsPerWalk = 30;
+// How many calls an answer is trusted without any event from the server (two seconds at the editor's
+// 60 Hz); the events cover every change, this only bounds the harm of one that went missing.
+constexpr int callsPerWalk = 120;
 constexpr int deepestTree = 64;
 
 template <typename Reply>
@@ -34,6 +34,7 @@ struct WindowVisibility::Connection
     xcb_window_t window = XCB_WINDOW_NONE; // the component's own native window, as last asked
     xcb_window_t topLevel = XCB_WINDOW_NONE; // the window the window manager manages for it
     int callsUntilWalk = 0;
+    bool answered = false, lastAnswer = true;
 
     ~Connection()
     {
@@ -85,6 +86,11 @@ struct WindowVisibility::Connection
 
         topLevel = chain.empty() ? XCB_WINDOW_NONE : chain.back();
 
+        // Any map, unmap, reparent or property change on the way up arrives as an event and asks again.
+        const uint32_t mask[] = { XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE };
+        for (auto w : chain)
+            xcb_change_window_attributes (c, w, XCB_CW_EVENT_MASK, mask);
+
         std::vector<xcb_get_property_cookie_t> cookies;
         for (auto w : chain)
             cookies.push_back (askProperty (w, wmState, wmState));
@@ -99,11 +105,21 @@ struct WindowVisibility::Connection
 
     bool isViewable (xcb_window_t ownWindow)
     {
-        if (ownWindow != window || --callsUntilWalk <= 0)
+        // Between changes the last answer holds: reading the events costs no round trip to the server.
+        auto changed = false;
+        while (auto* event = xcb_poll_for_event (c))
+        {
+            changed = true;
+            std::free (event);
+        }
+        if (ownWindow != window || changed || --callsUntilWalk <= 0)
         {
             window = ownWindow;
             findTopLevel();
+            answered = false;
         }
+        if (answered)
+            return lastAnswer;
 
         // One round trip: every question is sent before the first answer is read.
         const auto attributes = xcb_get_window_attributes (c, window);
@@ -133,7 +149,9 @@ struct WindowVisibility::Connection
         }
 
         // A window that went away (its answer an error) is not seen either.
-        return a && a->map_state == XCB_MAP_STATE_VIEWABLE && ! iconic && ! hidden;
+        lastAnswer = a && a->map_state == XCB_MAP_STATE_VIEWABLE && ! iconic && ! hidden;
+        answered = true;
+        return lastAnswer;
     }
 };
 
@@ -142,8 +160,11 @@ WindowVisibility::~WindowVisibility() = default;
 
 bool WindowVisibility::canBeSeen (juce::Component& component)
 {
-    if (! component.isShowing())
-        return false;
+    // isShowing() would ask the server whether the window is iconified on every call; the question
+    // below covers that with the rest, so only the components' own flags are read here.
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
     auto* peer = component.getPeer();
     if (peer == nullptr)
         return false;
@@ -157,7 +178,7 @@ bool WindowVisibility::canBeSeen (juce::Component& component)
     }
     // Without a connection of our own (no X server, or it went away) isShowing() is all there is.
     if (x == nullptr || xcb_connection_has_error (x->c))
-        return true;
+        return component.isShowing();
 
     return x->isViewable ((xcb_window_t) (juce::pointer_sized_uint) peer->getNativeHandle());
 }

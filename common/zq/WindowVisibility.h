@@ -11,8 +11,9 @@ namespace zq
 // nor marked hidden by the window manager. JUCE's isShowing() alone misses an embedding host that
 // unmaps its own window and window managers that iconify a window but keep it mapped.
 //
-// It asks the X server over a connection of its own, one round trip per call while the window tree
-// stays put; without X it knows only what isShowing() says. Message thread only.
+// It asks the X server over a connection of its own, and again only when the server reports a change
+// to one of the windows on the way up (or every two seconds of calls); without X it knows only what
+// isShowing() says. Message thread only.
 class WindowVisibility
 {
 public:

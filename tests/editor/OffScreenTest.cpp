@@ -63,6 +63,15 @@ struct WindowedEditor
         }
     }
 
+    // The server reports a change to the editor's own connection a moment after it is made; the editor
+    // takes it up on one of the next few ticks, without waiting for a periodic look.
+    bool within5Ticks (const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 5 && ! done(); ++i)
+            ticks (1, false);
+        return done();
+    }
+
     // What the server shows of the window, and the editor as a fresh whole paint draws it now.
     juce::Image shown() { return x.grab (window, 560, 420); }
     juce::Image fresh()
@@ -124,8 +133,7 @@ TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
         pump::during (100);
 
         c.hide (w);
-        w.ticks (1, false);
-        ASSERT_FALSE (w.e.probe.onScreen()) << c.what;
+        ASSERT_TRUE (w.within5Ticks ([&] { return ! w.e.probe.onScreen(); })) << c.what;
         w.spy.reset();
         const auto askedBefore = w.e.probe.repaintCount();
         const auto logBefore = w.e.probe.repaintLog();
@@ -144,9 +152,8 @@ TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
         // Seen again: the first tick asks for all of it, and what the window shows is a fresh whole paint.
         const auto askedUnseen = w.e.probe.repaintCount();
         c.show (w);
-        w.ticks (1, false);
+        ASSERT_TRUE (w.within5Ticks ([&] { return w.e.probe.onScreen(); })) << c.what;
         EXPECT_EQ (w.e.probe.repaintCount(), askedUnseen) << c.what << ": the scene was not settled";
-        EXPECT_TRUE (w.e.probe.onScreen()) << c.what;
         ASSERT_TRUE (pump::until ([&] { return w.spy.paints > 0; }, 3000)) << c.what;
         pump::during (100);
         EXPECT_EQ (w.spy.painted, w.e.editor.getLocalBounds()) << c.what;

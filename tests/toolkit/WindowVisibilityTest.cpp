@@ -28,6 +28,7 @@ struct OnDesktop
 
     ~OnDesktop() { component.removeFromDesktop(); }
 
+    // The server reports a change to the visibility's own connection a moment after it is made.
     bool seenWithin (bool wanted)
     {
         return pump::until ([&] { return visibility.canBeSeen (component) == wanted; }, 3000);
@@ -66,7 +67,7 @@ TEST (WindowVisibility, FollowsWhatAWindowManagerDoesToTheTopLevelWindow)
         ASSERT_NE (d.window, 0u);
         EXPECT_TRUE (d.seenWithin (true)) << c.what;
         c.hide (d);
-        EXPECT_FALSE (d.visibility.canBeSeen (d.component)) << c.what;
+        EXPECT_TRUE (d.seenWithin (false)) << c.what;
         c.show (d);
         EXPECT_TRUE (d.seenWithin (true)) << c.what;
     }
@@ -87,20 +88,19 @@ TEST (WindowVisibility, FollowsTheHostsWindowWhenEmbedded)
         // The host closes its window but keeps the editor: only the parent is unmapped.
         x.unmap (host);
         EXPECT_TRUE (d.component.isShowing()); // what JUCE alone cannot tell
-        EXPECT_FALSE (d.visibility.canBeSeen (d.component));
+        EXPECT_TRUE (d.seenWithin (false));
         x.map (host);
         EXPECT_TRUE (d.seenWithin (true));
 
-        // The host's window iconified by a window manager that keeps it mapped; found after a walk of
-        // the window tree, which runs at least every half second of calls.
+        // The host's window iconified by a window manager that keeps it mapped.
         x.setWmState (host, 3);
-        EXPECT_TRUE (pump::until ([&] { return ! d.visibility.canBeSeen (d.component); }, 3000));
+        EXPECT_TRUE (d.seenWithin (false));
         x.setWmState (host, 1);
         EXPECT_TRUE (d.seenWithin (true));
 
         // The window manager unmaps the frame.
         x.unmap (frame);
-        EXPECT_FALSE (d.visibility.canBeSeen (d.component));
+        EXPECT_TRUE (d.seenWithin (false));
         x.map (frame);
         EXPECT_TRUE (d.seenWithin (true));
     }
@@ -120,7 +120,7 @@ TEST (WindowVisibility, AWindowThatVanishedIsNotSeen)
 
     // The host destroys its window under the editor: the answers are errors, which must not end the process.
     x.destroy (host);
-    EXPECT_FALSE (d.visibility.canBeSeen (d.component));
+    EXPECT_TRUE (d.seenWithin (false));
     EXPECT_FALSE (d.visibility.canBeSeen (d.component));
     d.component.removeFromDesktop();
     XSetErrorHandler (previous);
