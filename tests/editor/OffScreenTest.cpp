@@ -32,7 +32,7 @@ struct PaintSpy : juce::Component
 // The face editor in a top-level window of its own, its timer's callback run by the test, fed drum blocks.
 struct WindowedEditor
 {
-    WindowedEditor()
+    explicit WindowedEditor (const juce::StringArray& without = {}) : e (without)
     {
         e.probe.animTimer().stopTimer();
         e.editor.setSize (560, 420);
@@ -163,4 +163,37 @@ TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
         const auto d = PictureDifference::of (after, expected);
         EXPECT_LE (d.largest, 2) << c.what << ": " << d.differing << " pixels apart";
     }
+}
+
+TEST (OffScreen, TheCodeModeLampFollowsUnseenAndShowsWhenSeenAgain)
+{
+    WindowedEditor w (EditorOnArt::codeMode());
+    ASSERT_FALSE (w.e.editor.hasFace());
+    ASSERT_TRUE (w.x.ok());
+    ASSERT_TRUE (pump::until ([&] {
+        w.ticks (1, false);
+        return w.e.probe.onScreen() && w.spy.paints > 0;
+    }, 5000));
+    pump::during (100);
+    const auto before = w.shown();
+
+    w.x.unmap (w.window);
+    ASSERT_TRUE (w.within5Ticks ([&] { return ! w.e.probe.onScreen(); }));
+    w.spy.reset();
+    for (int i = 0; i < 30; ++i)
+    {
+        w.e.block (20.0f);
+        w.ticks (1, false);
+    }
+    pump::during (100);
+    EXPECT_GT (w.e.probe.codeLampLevel(), 0.9f); // the lamp went on glowing
+    EXPECT_EQ (w.spy.paints, 0);
+
+    w.x.map (w.window);
+    ASSERT_TRUE (w.within5Ticks ([&] { return w.e.probe.onScreen(); }));
+    ASSERT_TRUE (pump::until ([&] { return w.spy.paints > 0; }, 3000));
+    pump::during (100);
+    const auto expected = w.fresh();
+    EXPECT_GT (PictureDifference::of (before, expected).largest, 40) << "the lamp did not change";
+    EXPECT_LE (PictureDifference::of (w.shown(), expected).largest, 2);
 }
