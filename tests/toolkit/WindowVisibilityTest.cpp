@@ -73,6 +73,20 @@ TEST (WindowVisibility, FollowsWhatAWindowManagerDoesToTheTopLevelWindow)
     }
 }
 
+TEST (WindowVisibility, AHiddenChildOfAShownWindowIsNotSeen)
+{
+    OnDesktop d;
+    Plain child;
+    child.setBounds (10, 10, 50, 50);
+    d.component.addAndMakeVisible (child);
+    EXPECT_TRUE (pump::until ([&] { return d.visibility.canBeSeen (child); }, 3000));
+    child.setVisible (false);
+    EXPECT_FALSE (d.visibility.canBeSeen (child));
+    child.setVisible (true);
+    EXPECT_TRUE (d.visibility.canBeSeen (child));
+    d.component.removeChildComponent (&child);
+}
+
 TEST (WindowVisibility, FollowsTheHostsWindowWhenEmbedded)
 {
     XWindows x;
