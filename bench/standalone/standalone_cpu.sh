@@ -23,7 +23,9 @@ trap cleanup EXIT
 
 export HOME="$work/home"
 mkdir -p "$HOME/.config"
-export JACK_DEFAULT_SERVER="vusk-bench-$$"
+# One server name for every run: JACK's registry has eight server slots and frees one only when a server
+# of the same name starts again.
+export JACK_DEFAULT_SERVER="vusk-bench"
 export JACK_NO_AUDIO_RESERVATION=1
 
 # A private X server and window manager.
@@ -41,6 +43,7 @@ pids+=($!)
 jackd --no-realtime -d dummy -r 48000 -p 512 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+jack_lsp >/dev/null 2>&1 || { echo "jackd did not start:"; cat "$work/jackd.log"; exit 1; }
 "$player" >"$work/player.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do grep -q playing "$work/player.log" && break; sleep 0.1; done
@@ -108,6 +111,11 @@ measure() { # label
 
 geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
 echo "window $geometry, drum loop ports connected to the input: $connected"
+if [ "$connected" -eq 0 ]; then
+    echo "the program's input is not on the drum loop; its log:"
+    cat "$work/app.log"
+    jack_lsp -c
+fi
 measure "shown, drums"
 xdotool windowminimize --sync "$window" 2>/dev/null || xdotool windowminimize "$window"
 sleep 2
