@@ -14,6 +14,7 @@ packages=(
     xvfb xauth x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
     valgrind python3 strace
     libxtst-dev
+    libxcb1-dev libasound2-plugins libjack-jackd2-dev twm
 )
 
 missing=()

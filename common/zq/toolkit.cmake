@@ -3,6 +3,7 @@ target_sources(zq_common INTERFACE
     ${CMAKE_CURRENT_LIST_DIR}/Colours.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EditorBase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WindowVisibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogoBadge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AboutPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ValueText.cpp

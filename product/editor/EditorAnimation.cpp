@@ -451,7 +451,7 @@ void VuskEditor::tickFace (float dt)
 
 void VuskEditor::repaintDesign (juce::Rectangle<float> designRect)
 {
-    if (! (designRect.getWidth() > 0.0f && designRect.getHeight() > 0.0f))
+    if (! (designRect.getWidth() > 0.0f && designRect.getHeight() > 0.0f) || ! onScreen)
         return;
 
     // A diagnostic count that lives as long as the editor: it stops at its largest value rather than wrap.

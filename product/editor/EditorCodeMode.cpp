@@ -106,7 +106,7 @@ void VuskEditor::GrLamp::setLevel (float brightness, float gainReductionDb)
     if (std::abs (brightness - level) < 0.004f && ! settled)
         return;
     level = brightness;
-    if (! sceneDrawn)
+    if (! sceneDrawn && ! repaintHeld)
         repaint();
 }
 

@@ -193,6 +193,14 @@ void VuskEditor::animate()
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto dt = timeStep (lastTickMs, now, hasFace());
     lastTickMs = now;
+
+    // Minimised, hidden or in a host's unmapped window: painting would cost as much as when seen. The
+    // tick goes on so the painted copies stay current, and the first frame seen again is a whole one.
+    const auto seen = visibility.canBeSeen (*this);
+    if (seen && ! onScreen)
+        repaint();
+    onScreen = seen;
+    grLamp.repaintHeld = ! seen;
     tick (dt);
 }
 
@@ -207,6 +215,9 @@ void VuskEditor::tick (float seconds)
 void VuskEditor::stepForTool (float seconds)
 {
     animTimer.stopTimer();
+    // A tool draws off screen and reads the repaint requests; it wants every one of them.
+    onScreen = true;
+    grLamp.repaintHeld = false;
     tick (seconds);
 }
 

@@ -7,6 +7,7 @@
 #include "zq/EditorBase.h"
 #include "zq/Knob.h"
 #include "zq/LookAndFeel.h"
+#include "zq/WindowVisibility.h"
 
 #include <functional>
 #include <map>
@@ -60,6 +61,8 @@ public:
         bool sceneDrawn = false;
         float level = 0.0f;
         int announcedDb = -1;
+        // Set while nobody can see the editor: the level still follows, the lamp asks for no repaint.
+        bool repaintHeld = false;
     };
 
     class Timed : public juce::Timer
@@ -249,6 +252,10 @@ private:
     bool halfTick = false;
     juce::Random blinkRandom { 0x5675736b };
     double lastTickMs = 0.0;
+    // Whether the last timer tick found the editor where anyone can see it; while not, the tick keeps the
+    // scene current but asks for no repaint.
+    bool onScreen = true;
+    zq::WindowVisibility visibility;
     int repaintCount = 0;
     std::vector<juce::Rectangle<int>> repaintLog;
     // Every manifest value and art layer that the tick and painting read, and the knob's value, found once

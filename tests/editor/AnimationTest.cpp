@@ -901,7 +901,9 @@ TEST (FaceAnimation, PlaysAlongWithDrumsThroughTheProcessorWhileItsOwnTimerRuns)
     EXPECT_TRUE (cymbal);
     EXPECT_TRUE (squashed);
     EXPECT_TRUE (lamp);
-    EXPECT_GT (probe.repaintCount(), 50);
+    // Never on a screen, so nobody could see a repaint: the painted copies move, nothing is asked to paint.
+    EXPECT_FALSE (probe.onScreen());
+    EXPECT_EQ (probe.repaintCount(), 0);
 }
 
 TEST (FaceRepaint, TurningOnlyTheKnobRepaintsTheDial)

@@ -87,6 +87,7 @@ struct VuskEditorProbe
     VUSK_PROBE (halfTick)
     VUSK_PROBE (blinkRandom)
     VUSK_PROBE (lastTickMs)
+    VUSK_PROBE (onScreen)
     VUSK_PROBE (repaintCount)
     VUSK_PROBE (repaintLog)
     VUSK_PROBE (warmCache)
