@@ -13,18 +13,18 @@ constexpr float degToRad = 0.017453292f;
 // How much of the hose's air shows in each room state: the hose comes loose from state 3 on.
 const float hoseByState[6] = { 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f };
 
-int clampState (int state)
+} // namespace
+
+int VuskEditor::clampState (int state)
 {
     return juce::jlimit (0, 5, state);
 }
 
 // The number in a state's layer and key names: "20" for state 1.
-juce::String stateNumber (int state)
+juce::String VuskEditor::stateNumber (int state)
 {
-    return juce::String ((int) VuskEditor::stateValues[clampState (state)]);
+    return juce::String ((int) stateValues[clampState (state)]);
 }
-
-} // namespace
 
 int VuskEditor::densityLevel (float pixelScale)
 {

@@ -177,6 +177,9 @@ private:
     };
     struct ScenePlaces;
     ScenePlaces findPlaces() const;
+    // A room state kept to 0..5.
+    static int clampState (int state);
+    static juce::String stateNumber (int state);
     float blendedState (const float (&perState)[6]) const;
 
     void paintBase (juce::Graphics&);
