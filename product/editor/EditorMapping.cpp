@@ -1,4 +1,5 @@
-// Design space to editor pixels, the room state for a knob value and the dial angle.
+// Design space to editor pixels, the room state for a knob value and the dial angle, and the scene's
+// geometry that the tick, painting and the frame share: manifest places, state names and the transforms.
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 

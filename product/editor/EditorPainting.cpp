@@ -1,4 +1,4 @@
-// Scene painting: the layer stack, its primitives and the transforms.
+// Scene painting: the layer stack and its primitives.
 #include "PluginEditor.h"
 
 #include "zq/ArtImage.h"
@@ -9,7 +9,6 @@ namespace
 {
 // How much of the hose's air shows in each room state: the hose comes loose from state 3 on.
 const float hoseByState[6] = { 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f };
-
 } // namespace
 
 int VuskEditor::densityLevel (float pixelScale)

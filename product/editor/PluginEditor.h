@@ -20,8 +20,9 @@ class VuskProcessor;
 // drawn lamp and a brick wall stand in. The mode is decided once, at construction.
 //
 // The class is spread over files by concern: PluginEditor.cpp (frame, modes, layout, timer),
-// EditorCodeMode.cpp, EditorMapping.cpp, EditorMasks.cpp, EditorPlaces.cpp, EditorPainting.cpp,
-// EditorWarming.cpp and EditorAnimation.cpp; EditorRenderCache.cpp holds the pre-resampled layers.
+// EditorCodeMode.cpp, EditorMapping.cpp (design mapping and the scene's geometry), EditorMasks.cpp,
+// EditorPlaces.cpp, EditorPainting.cpp, EditorWarming.cpp and EditorAnimation.cpp; EditorRenderCache.cpp
+// holds the pre-resampled layers.
 class VuskEditor : public zq::EditorBase
 {
 public:
@@ -137,7 +138,7 @@ public:
     juce::Slider& getDial() noexcept { return faceDial; }
     GrLamp& getLamp() noexcept { return grLamp; }
 
-    // Scene painting helpers; the tick uses the transforms to find what to repaint.
+    // Scene geometry: painting draws with the transforms and the tick finds what to repaint by them.
     static juce::String roomName (int state);
     static juce::String poseName (int pose);
     juce::Rectangle<float> rect (const juce::String& key) const;
