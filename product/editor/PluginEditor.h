@@ -21,8 +21,8 @@ class VuskProcessor;
 //
 // The class is spread over files by concern: PluginEditor.cpp (frame, modes, layout, timer),
 // EditorCodeMode.cpp, EditorMapping.cpp (design mapping and the scene's geometry), EditorMasks.cpp,
-// EditorPlaces.cpp, EditorPainting.cpp, EditorWarming.cpp and EditorAnimation.cpp; EditorRenderCache.cpp
-// holds the pre-resampled layers.
+// EditorPlaces.cpp, EditorPainting.cpp, EditorWarming.cpp and EditorAnimation.cpp (the tick, a step per
+// element); EditorRenderCache.cpp holds the pre-resampled layers.
 class VuskEditor : public zq::EditorBase
 {
 public:
@@ -166,7 +166,35 @@ private:
     void tickCode (float dt);
     void paintBricks (juce::Graphics&, juce::Rectangle<float> area) const;
 
+    // One face tick: the steps below in their order, each moving one element (its live value, its painted
+    // copy and its region) and handing on what later steps read in the FaceTick.
     void tickFace (float dt);
+    struct FaceTick;
+    void stepTime (const FaceTick&);
+    void stepMeterIntake (FaceTick&);
+    void stepActivity (FaceTick&);
+    void stepHits (FaceTick&);
+    void stepDial (FaceTick&);
+    void stepRoomState (FaceTick&);
+    void stepArmPose (FaceTick&);
+    void stepKickLeg (FaceTick&);
+    void stepKickBoom (FaceTick&);
+    void stepRipples (const FaceTick&);
+    void stepTom (FaceTick&);
+    void stepSnareFlash (FaceTick&);
+    void stepCymbal (FaceTick&);
+    void stepSquash (FaceTick&);
+    void stepMicSpring (const FaceTick&);
+    void stepMicShake (const FaceTick&);
+    void stepSweat (FaceTick&);
+    void stepWinceAndBlink (FaceTick&);
+    void stepLampGlow (const FaceTick&);
+    void stepHoseAndPuff (const FaceTick&);
+    void stepRegions (const FaceTick&);
+    // Where an aging element was drawn and will be drawn; at age 1 it is gone and covers nothing.
+    juce::Rectangle<float> agedRegion (juce::Rectangle<float> r,
+                                       juce::AffineTransform (VuskEditor::*transform) (float) const, float was,
+                                       float now) const;
     void repaintDesign (juce::Rectangle<float> designRect);
 
     // One art layer as painting finds it: its name (the warm cache's key), its art and its rectangle.
