@@ -93,100 +93,161 @@ VuskEditor::BandHit VuskEditor::stepBand (Band& band, float level, float minInte
              level - previousEnv };
 }
 
+// What one tick's steps hand on to the later ones.
+struct VuskEditor::FaceTick
+{
+    float dt = 0.0f;
+    // Meter intake: the band levels of a new block; stalled once the blocks stopped coming.
+    bool newBlock = false, stalled = false;
+    float lowDb = silentDb, midDb = silentDb, highDb = silentDb;
+    // Activity: the time since the input was last loud and the shown gain reduction before this tick.
+    double sinceLoud = 0.0;
+    bool active = false;
+    float grBefore = 0.0f;
+    // Hits, the clearer of mid and high only.
+    BandHit lowHit, midHit, highHit;
+    bool anyHit = false, hitAccent = false;
+    float hitStrength = 0.0f;
+    // The knob's value as the dial read it; the room state and the sweat use it too.
+    float knob = 0.0f;
+    // The two shared regions: the whole room, and the drummer with the kit.
+    bool roomDirty = false, clownDirty = false;
+};
+
 void VuskEditor::tickFace (float dt)
 {
-    // Where an aging element was drawn and will be drawn; at age 1 it is gone and covers nothing.
-    const auto agedRegion = [this] (juce::Rectangle<float> r, juce::AffineTransform (VuskEditor::*transform) (float) const,
-                                    float was, float now) {
-        const auto after = r.transformedBy ((this->*transform) (now));
-        return was < 1.0f ? r.transformedBy ((this->*transform) (was)).getUnion (after) : after;
-    };
+    FaceTick tick;
+    tick.dt = dt;
+    stepTime (tick);
+    stepMeterIntake (tick);
+    stepActivity (tick);
+    stepHits (tick);
+    stepDial (tick);
+    stepRoomState (tick);
+    stepArmPose (tick);
+    stepKickLeg (tick);
+    stepKickBoom (tick);
+    stepRipples (tick);
+    stepTom (tick);
+    stepSnareFlash (tick);
+    stepCymbal (tick);
+    stepSquash (tick);
+    stepMicSpring (tick);
+    stepMicShake (tick);
+    stepSweat (tick);
+    stepWinceAndBlink (tick);
+    stepLampGlow (tick);
+    stepHoseAndPuff (tick);
+    stepRegions (tick);
+}
 
-    // 1. Time.
-    clock += dt;
+juce::Rectangle<float> VuskEditor::agedRegion (juce::Rectangle<float> r,
+                                               juce::AffineTransform (VuskEditor::*transform) (float) const, float was,
+                                               float now) const
+{
+    const auto after = r.transformedBy ((this->*transform) (now));
+    return was < 1.0f ? r.transformedBy ((this->*transform) (was)).getUnion (after) : after;
+}
+
+void VuskEditor::stepTime (const FaceTick& tick)
+{
+    clock += tick.dt;
     halfTick = ! halfTick;
+}
 
-    // 2. Meter intake: the peaks are taken only when the audio side finished a block since the last tick.
+void VuskEditor::stepMeterIntake (FaceTick& tick)
+{
+    // The peaks are taken only when the audio side finished a block since the last tick.
     auto& meters = processorRef;
     const int counter = meters.blockCounter.load();
-    const bool newBlock = counter != lastBlockCount;
-    float lowDb = silentDb, midDb = silentDb, highDb = silentDb;
-    bool stalled = false;
-    if (newBlock)
+    tick.newBlock = counter != lastBlockCount;
+    if (tick.newBlock)
     {
         lastBlockCount = counter;
         ticksWithoutBlock = 0;
         grDb = meters.grPeakDb.exchange (0.0f);
-        lowDb = levelDb (meters.bandLowPeak.exchange (0.0f));
-        midDb = levelDb (meters.bandMidPeak.exchange (0.0f));
-        highDb = levelDb (meters.bandHighPeak.exchange (0.0f));
-        if (juce::jmax (lowDb, midDb, highDb) > -60.0f)
+        tick.lowDb = levelDb (meters.bandLowPeak.exchange (0.0f));
+        tick.midDb = levelDb (meters.bandMidPeak.exchange (0.0f));
+        tick.highDb = levelDb (meters.bandHighPeak.exchange (0.0f));
+        if (juce::jmax (tick.lowDb, tick.midDb, tick.highDb) > -60.0f)
             lastLoud = clock;
-    }
-    else
-    {
-        // Large blocks at a slow host leave ticks without a block; hold for ten of them, then call it stopped.
-        const int n = ticksWithoutBlock;
-        ticksWithoutBlock = juce::jmin (n + 1, 1000);
-        if (n >= 10)
-        {
-            grDb = 0.0f;
-            stalled = true;
-        }
+        return;
     }
 
-    // 3. Activity and the shown gain reduction, which falls at most 40 dB/s.
-    const double sinceLoud = clock - lastLoud;
-    const bool active = ! stalled && sinceLoud <= 0.5;
-    const float grBefore = grShown;
-    if (active)
+    // Large blocks at a slow host leave ticks without a block; hold for ten of them, then call it stopped.
+    const int n = ticksWithoutBlock;
+    ticksWithoutBlock = juce::jmin (n + 1, 1000);
+    if (n >= 10)
     {
-        activeClock += dt;
-        grShown = juce::jmax (grShown - 40.0f * dt, grDb);
+        grDb = 0.0f;
+        tick.stalled = true;
+    }
+}
+
+void VuskEditor::stepActivity (FaceTick& tick)
+{
+    // The shown gain reduction falls at most 40 dB/s.
+    tick.sinceLoud = clock - lastLoud;
+    tick.active = ! tick.stalled && tick.sinceLoud <= 0.5;
+    tick.grBefore = grShown;
+    if (tick.active)
+    {
+        activeClock += tick.dt;
+        grShown = juce::jmax (grShown - 40.0f * tick.dt, grDb);
     }
     else
     {
-        grShown -= 40.0f * dt;
+        grShown -= 40.0f * tick.dt;
     }
     if (grShown < 0.05f)
         grShown = 0.0f;
     grLamp.setLevel (1.0f - std::exp (-grShown / 6.0f), grShown);
+}
 
-    // 4. Hits. Mid and high share the snare and cymbal arms, so only the clearer of the two counts.
-    const auto lowHit = stepBand (bandLow, lowDb, 0.09f, newBlock, active, dt, clock);
-    auto midHit = stepBand (bandMid, midDb, 0.07f, newBlock, active, dt, clock);
-    auto highHit = stepBand (bandHigh, highDb, 0.09f, newBlock, active, dt, clock);
-    if (midHit.hit && highHit.hit)
+void VuskEditor::stepHits (FaceTick& tick)
+{
+    // Mid and high share the snare and cymbal arms, so only the clearer of the two counts.
+    tick.lowHit = stepBand (bandLow, tick.lowDb, 0.09f, tick.newBlock, tick.active, tick.dt, clock);
+    tick.midHit = stepBand (bandMid, tick.midDb, 0.07f, tick.newBlock, tick.active, tick.dt, clock);
+    tick.highHit = stepBand (bandHigh, tick.highDb, 0.09f, tick.newBlock, tick.active, tick.dt, clock);
+    auto& mid = tick.midHit;
+    auto& high = tick.highHit;
+    if (mid.hit && high.hit)
     {
-        if (midHit.margin < highHit.margin)
-            midHit = {};
+        if (mid.margin < high.margin)
+            mid = {};
         else
-            highHit = {};
+            high = {};
     }
-    lowHits += lowHit.hit ? 1 : 0;
-    midHits += midHit.hit ? 1 : 0;
-    highHits += highHit.hit ? 1 : 0;
+    const auto& low = tick.lowHit;
+    lowHits += low.hit ? 1 : 0;
+    midHits += mid.hit ? 1 : 0;
+    highHits += high.hit ? 1 : 0;
 
-    const bool anyHit = lowHit.hit || midHit.hit || highHit.hit;
-    const float hitStrength = juce::jmax (lowHit.strength, midHit.strength, highHit.strength);
-    const bool hitAccent = lowHit.accent || midHit.accent || highHit.accent;
-    if (anyHit)
+    tick.anyHit = low.hit || mid.hit || high.hit;
+    tick.hitStrength = juce::jmax (low.strength, mid.strength, high.strength);
+    tick.hitAccent = low.accent || mid.accent || high.accent;
+    if (tick.anyHit)
         lastAnyHit = clock;
-    if (lowHit.hit)
+    if (low.hit)
         lastLowHit = clock;
+}
 
-    // 5. Dial.
-    const float v = places.knob != nullptr ? places.knob->load() : 0.0f;
-    const float deg = (v - 35.0f) * 2.2f + places.dialAngle;
+void VuskEditor::stepDial (FaceTick& tick)
+{
+    tick.knob = places.knob != nullptr ? places.knob->load() : 0.0f;
+    const float deg = (tick.knob - 35.0f) * 2.2f + places.dialAngle;
     if (deg != dialDegPainted || std::isnan (deg) || std::isnan (dialDegPainted))
     {
         dialDegPainted = deg;
         repaintDesign (places.dial.expanded (2.0f));
     }
+}
 
-    // 6. Room state: a new target waits for a running crossfade to finish.
-    bool roomDirty = false;
-    roomTarget = stateFor (v, roomTarget);
+void VuskEditor::stepRoomState (FaceTick& tick)
+{
+    // A new target waits for a running crossfade to finish.
+    roomTarget = stateFor (tick.knob, roomTarget);
     bool crossfading = roomBlend < 1.0f;
     if (! crossfading && roomTo != roomTarget)
     {
@@ -197,21 +258,23 @@ void VuskEditor::tickFace (float dt)
     }
     if (crossfading)
     {
-        roomBlend = juce::jmin (roomBlend + 4.0f * dt, 1.0f);
+        roomBlend = juce::jmin (roomBlend + 4.0f * tick.dt, 1.0f);
         updateMask (roomNoise, roomMaskTo, &roomMaskFrom, roomBlend);
         updateMask (headNoise, headMaskTo, &headMaskFrom, roomBlend);
-        roomDirty = true;
+        tick.roomDirty = true;
     }
+}
 
-    // 7. Arm pose.
-    if (midHit.hit || highHit.hit)
+void VuskEditor::stepArmPose (FaceTick& tick)
+{
+    if (tick.midHit.hit || tick.highHit.hit)
     {
         poseTimer = 0.0f;
-        poseCymbal = highHit.hit;
+        poseCymbal = tick.highHit.hit;
     }
     else if (poseTimer < 0.17f)
     {
-        poseTimer += dt;
+        poseTimer += tick.dt;
     }
     int newPose;
     if (poseTimer < 0.11f)
@@ -219,81 +282,96 @@ void VuskEditor::tickFace (float dt)
     else if (poseTimer < 0.17f)
         newPose = poseCymbal ? 4 : 2;
     else
-        newPose = sinceLoud > 1.2 ? 5 : 1;
-    bool clownDirty = newPose != pose;
-    pose = newPose;
+        newPose = tick.sinceLoud > 1.2 ? 5 : 1;
+    if (newPose != pose)
+    {
+        pose = newPose;
+        tick.clownDirty = true;
+    }
+}
 
-    // 8. Kick leg: down on the hit, up again 70 ms later, down 2.5 s after the last kick.
-    if (lowHit.hit)
+void VuskEditor::stepKickLeg (FaceTick& tick)
+{
+    // Down on the hit, up again 70 ms later, down 2.5 s after the last kick.
+    const bool hit = tick.lowHit.hit;
+    if (hit)
     {
         legRaise = 0.0f;
     }
     else
     {
         const double sinceKick = clock - lastLowHit;
-        const float target = active && (float) sinceKick >= 0.07f && sinceKick < 2.5 ? 1.0f : 0.0f;
-        legRaise = eased (legRaise, target, 0.12f, dt);
+        const float target = tick.active && (float) sinceKick >= 0.07f && sinceKick < 2.5 ? 1.0f : 0.0f;
+        legRaise = eased (legRaise, target, 0.12f, tick.dt);
         if (std::abs (target - legRaise) < 0.001f)
             legRaise = target;
     }
-    if ((std::abs (legRaise - legRaisePainted) > 0.01f && (halfTick || lowHit.hit))
-        || isEndValue (legRaise, legRaisePainted))
+    if ((std::abs (legRaise - legRaisePainted) > 0.01f && (halfTick || hit)) || isEndValue (legRaise, legRaisePainted))
     {
         legRaisePainted = legRaise;
-        clownDirty = true;
+        tick.clownDirty = true;
     }
+}
 
-    // 9. Kick boom.
-    kickBoomLevel = struck (lowHit.hit, 1.0f, kickBoomLevel, 0.09f, 0.02f, dt);
+void VuskEditor::stepKickBoom (FaceTick& tick)
+{
+    kickBoomLevel = struck (tick.lowHit.hit, 1.0f, kickBoomLevel, 0.09f, 0.02f, tick.dt);
     if (drifted (kickBoomLevel, kickBoomPainted, 0.02f))
     {
         kickBoomPainted = kickBoomLevel;
-        clownDirty = true;
+        tick.clownDirty = true;
     }
+}
 
-    // 10. Ripples.
-    if (lowHit.hit)
+void VuskEditor::stepRipples (const FaceTick& tick)
+{
+    if (tick.lowHit.hit)
         rippleAge = 0.0f;
     else if (rippleAge < 1.0f)
-        rippleAge = juce::jmin (rippleAge + dt / 0.6f, 1.0f);
+        rippleAge = juce::jmin (rippleAge + tick.dt / 0.6f, 1.0f);
     if (rippleAge != rippleAgePainted && (halfTick || rippleAge == 0.0f || rippleAge == 1.0f))
     {
         const auto region = agedRegion (places.ripples, &VuskEditor::rippleTransform, rippleAgePainted, rippleAge);
         rippleAgePainted = rippleAge;
         repaintDesign (region.expanded (2.0f));
     }
+}
 
-    // 11. Tom.
-    tomLift = struck (midHit.hit, midHit.strength, tomLift, 0.1f, 0.05f, dt);
+void VuskEditor::stepTom (FaceTick& tick)
+{
+    tomLift = struck (tick.midHit.hit, tick.midHit.strength, tomLift, 0.1f, 0.05f, tick.dt);
     if (drifted (tomLift, tomLiftPainted, 0.05f))
     {
         tomLiftPainted = tomLift;
-        clownDirty = true;
+        tick.clownDirty = true;
     }
+}
 
-    // 12. Snare flash.
-    if (midHit.hit)
+void VuskEditor::stepSnareFlash (FaceTick& tick)
+{
+    if (tick.midHit.hit)
         lastMidHit = clock;
-    {
-        const auto d = (float) (clock - lastMidHit);
-        flashLevel = d < 0.05f ? 1.0f : juce::jmax (0.0f, 1.0f - (d - 0.05f) / 0.08f);
-    }
+    const auto d = (float) (clock - lastMidHit);
+    flashLevel = d < 0.05f ? 1.0f : juce::jmax (0.0f, 1.0f - (d - 0.05f) / 0.08f);
     if (std::abs (flashLevel - flashLevelPainted) > 0.05f || isEndValue (flashLevel, flashLevelPainted))
     {
         flashLevelPainted = flashLevel;
-        clownDirty = true;
+        tick.clownDirty = true;
     }
+}
 
-    // 13. Cymbal: rocks at 9 Hz while the swing lasts, starting on the left layer.
-    if (highHit.hit)
+void VuskEditor::stepCymbal (FaceTick& tick)
+{
+    // Rocks at 9 Hz while the swing lasts, starting on the left layer.
+    if (tick.highHit.hit)
     {
-        cymbalSwing = highHit.strength;
+        cymbalSwing = tick.highHit.strength;
         cymbalClock = 0.0;
     }
     else
     {
-        cymbalSwing = decayed (cymbalSwing, 0.35f, dt);
-        cymbalClock += dt;
+        cymbalSwing = decayed (cymbalSwing, 0.35f, tick.dt);
+        cymbalClock += tick.dt;
     }
     if (cymbalSwing < 0.2f)
     {
@@ -307,51 +385,58 @@ void VuskEditor::tickFace (float dt)
     if (cymbalState != cymbalStatePainted)
     {
         cymbalStatePainted = cymbalState;
-        clownDirty = true;
+        tick.clownDirty = true;
     }
+}
 
-    // 14. Squash: harder hits and more gain reduction press the castle further.
-    if (anyHit)
+void VuskEditor::stepSquash (FaceTick& tick)
+{
+    // Harder hits and more gain reduction press the castle further; the hit also kicks the microphones' spring.
+    if (tick.anyHit)
     {
         const float f = 0.3f + 0.7f * juce::jlimit (0.0f, 1.0f, grShown / 18.0f);
-        squashDrive = juce::jmax (f * hitStrength, squashDrive);
+        squashDrive = juce::jmax (f * tick.hitStrength, squashDrive);
     }
     else
     {
-        squashDrive = decayed (squashDrive, 0.15f, dt);
+        squashDrive = decayed (squashDrive, 0.15f, tick.dt);
     }
     if (squashDrive < 0.03f)
         squashDrive = 0.0f;
-    if ((std::abs (squashDrive - squashPainted) > 0.02f && (halfTick || anyHit))
+    if ((std::abs (squashDrive - squashPainted) > 0.02f && (halfTick || tick.anyHit))
         || fellToZero (squashDrive, squashPainted))
     {
         squashPainted = squashDrive;
-        roomDirty = true;
+        tick.roomDirty = true;
     }
-    if (anyHit)
-        springVel += 6.0f * hitStrength;
+    if (tick.anyHit)
+        springVel += 6.0f * tick.hitStrength;
+}
 
-    // 15. Microphone spring: 3 Hz, damping ratio 0.25. One step per tick grows without bound above about
-    // 0.083 s, and slow ticks happen (a busy message thread, a host idling the editor slowly), so longer
-    // ticks are split into steps of at most 1/30 s. Beyond a second a kick has long died away, so a
-    // longer tick moves the spring by one second only.
+void VuskEditor::stepMicSpring (const FaceTick& tick)
+{
+    // 3 Hz, damping ratio 0.25. One step per tick grows without bound above about 0.083 s, and slow ticks
+    // happen (a busy message thread, a host idling the editor slowly), so longer ticks are split into steps
+    // of at most 1/30 s. Beyond a second a kick has long died away, so a longer tick moves the spring by one
+    // second only.
+    const float span = juce::jmin (tick.dt, 1.0f);
+    const int steps = span > springStepMax ? (int) std::ceil (span / springStepMax) : 1;
+    const float h = span / (float) steps;
+    for (int i = 0; i < steps; ++i)
     {
-        const float span = juce::jmin (dt, 1.0f);
-        const int steps = span > springStepMax ? (int) std::ceil (span / springStepMax) : 1;
-        const float h = span / (float) steps;
-        for (int i = 0; i < steps; ++i)
-        {
-            springVel += (-355.30576f * springPos - 9.424778f * springVel) * h;
-            springPos += springVel * h;
-        }
-        if ((std::abs (springPos) < 0.01f && std::abs (springVel) < 0.05f)
-            || ! (std::isfinite (springPos) && std::isfinite (springVel)))
-            springPos = springVel = 0.0f;
+        springVel += (-355.30576f * springPos - 9.424778f * springVel) * h;
+        springPos += springVel * h;
     }
+    if ((std::abs (springPos) < 0.01f && std::abs (springVel) < 0.05f)
+        || ! (std::isfinite (springPos) && std::isfinite (springVel)))
+        springPos = springVel = 0.0f;
+}
 
-    // 16. Microphone shake lines; the microphones' region covers the spring and the shake together.
-    micShake = struck (hitAccent, 1.0f, micShake, 0.15f, 0.03f, dt);
-    if (((halfTick || anyHit)
+void VuskEditor::stepMicShake (const FaceTick& tick)
+{
+    // The microphones' region covers the spring and the shake lines together.
+    micShake = struck (tick.hitAccent, 1.0f, micShake, 0.15f, 0.03f, tick.dt);
+    if (((halfTick || tick.anyHit)
          && (std::abs (springPos - springPosPainted) > 0.02f || std::abs (micShake - micShakePainted) > 0.03f))
         || fellToZero (springPos, springPosPainted) || fellToZero (micShake, micShakePainted))
     {
@@ -364,36 +449,41 @@ void VuskEditor::tickFace (float dt)
         micShakePainted = micShake;
         repaintDesign (before.getUnion (mics (springPosPainted)).expanded (3.0f));
     }
+}
 
-    // 17. Sweat.
+void VuskEditor::stepSweat (FaceTick& tick)
+{
     bool dropStarted = false;
-    if (hitAccent && clock - lastSweat >= sweatInterval (v))
+    if (tick.hitAccent && clock - lastSweat >= sweatInterval (tick.knob))
     {
         lastSweat = clock;
         sweatAge = 0.0f;
         dropStarted = true;
     }
     if (dropStarted || sweatAge < 1.0f)
-        sweatAge = juce::jmin (sweatAge + 2.0f * dt, 1.0f);
+        sweatAge = juce::jmin (sweatAge + 2.0f * tick.dt, 1.0f);
     if (sweatAge != sweatAgePainted)
     {
         const auto region = agedRegion (places.sweat, &VuskEditor::sweatTransform, sweatAgePainted, sweatAge);
         sweatAgePainted = sweatAge;
         repaintDesign (region.expanded (2.0f).transformedBy (bounceTransform (squashPainted)));
-        clownDirty = true;
+        tick.clownDirty = true;
     }
+}
 
-    // 18. Wince (settled middle room only, 1.2 s apart) and blink (due on active time only).
+void VuskEditor::stepWinceAndBlink (FaceTick& tick)
+{
+    // Wince in the settled middle room only, 1.2 s apart; blinks fall due on active time only.
     const bool settled = roomBlend >= 1.0f;
     bool nowWincing = false;
     if (roomTo == 2 && settled)
     {
-        if (hitAccent && clock - (winceUntil - 0.14) >= 1.2)
+        if (tick.hitAccent && clock - (winceUntil - 0.14) >= 1.2)
             winceUntil = clock + 0.14;
         nowWincing = winceUntil > clock;
     }
     bool nowBlinking = false;
-    if (active)
+    if (tick.active)
     {
         if (activeClock >= nextBlink)
         {
@@ -406,10 +496,12 @@ void VuskEditor::tickFace (float dt)
     {
         wincing = nowWincing;
         blinking = nowBlinking;
-        clownDirty = true;
+        tick.clownDirty = true;
     }
+}
 
-    // 19. Lamp glow.
+void VuskEditor::stepLampGlow (const FaceTick&)
+{
     lampGlow = grShown > 0.0f ? 1.0f - std::exp (-grShown / 6.0f) : 0.0f;
     if (lampGlow < 0.004f)
         lampGlow = 0.0f;
@@ -418,29 +510,33 @@ void VuskEditor::tickFace (float dt)
         lampGlowPainted = lampGlow;
         repaintDesign (places.lampLit.expanded (1.0f));
     }
+}
 
-    // 20. Hose and puff: the blower blows while the shown gain reduction is falling fast.
-    {
-        const float rate = (grBefore - grShown) / juce::jmax (dt, 0.001f);
-        const float target = active && rate > 0.0f ? juce::jlimit (0.0f, 1.0f, (rate - 25.0f) / 55.0f) : 0.0f;
-        hoseLevel = eased (hoseLevel, target, target > hoseLevel ? 0.05f : 0.3f, dt);
-        if (std::abs (target - hoseLevel) < 0.001f)
-            hoseLevel = target;
-        if (target == 0.0f && hoseLevel < 0.02f)
-            hoseLevel = 0.0f;
-    }
+void VuskEditor::stepHoseAndPuff (const FaceTick& tick)
+{
+    // The blower blows while the shown gain reduction is falling fast.
+    const float rate = (tick.grBefore - grShown) / juce::jmax (tick.dt, 0.001f);
+    const float target = tick.active && rate > 0.0f ? juce::jlimit (0.0f, 1.0f, (rate - 25.0f) / 55.0f) : 0.0f;
+    hoseLevel = eased (hoseLevel, target, target > hoseLevel ? 0.05f : 0.3f, tick.dt);
+    if (std::abs (target - hoseLevel) < 0.001f)
+        hoseLevel = target;
+    if (target == 0.0f && hoseLevel < 0.02f)
+        hoseLevel = 0.0f;
     if ((std::abs (hoseLevel - hoseLevelPainted) > 0.03f && halfTick) || fellToZero (hoseLevel, hoseLevelPainted))
     {
         hoseLevelPainted = hoseLevel;
         repaintDesign (places.hose.getUnion (places.puff).expanded (1.0f));
     }
+}
 
-    // 21. The two shared regions: the whole room, else the drummer with the kit.
-    if (roomDirty)
+void VuskEditor::stepRegions (const FaceTick& tick)
+{
+    // The two shared regions: the whole room, else the drummer with the kit.
+    if (tick.roomDirty)
     {
         repaintDesign (places.room);
     }
-    else if (clownDirty)
+    else if (tick.clownDirty)
     {
         auto u = places.clown.getUnion (places.kitArea);
         if (roomTo > 2 || roomFrom > 2)

@@ -1,29 +1,14 @@
-// Scene painting: the layer stack, its primitives and the transforms.
+// Scene painting: the layer stack and its primitives.
 #include "PluginEditor.h"
 
 #include "zq/ArtImage.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
-constexpr float degToRad = 0.017453292f;
-
 // How much of the hose's air shows in each room state: the hose comes loose from state 3 on.
 const float hoseByState[6] = { 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f };
-
-int clampState (int state)
-{
-    return juce::jlimit (0, 5, state);
-}
-
-// The number in a state's layer and key names: "20" for state 1.
-juce::String stateNumber (int state)
-{
-    return juce::String ((int) VuskEditor::stateValues[clampState (state)]);
-}
-
 } // namespace
 
 int VuskEditor::densityLevel (float pixelScale)
@@ -32,106 +17,6 @@ int VuskEditor::densityLevel (float pixelScale)
     if (! (wanted > 1.0f)) // NaN too
         return 1;
     return wanted >= 3.0f ? 3 : (int) wanted;
-}
-
-juce::Rectangle<float> VuskEditor::rect (const juce::String& key) const
-{
-    return skin.manifest.rect (key, {});
-}
-
-juce::Point<float> VuskEditor::point (const juce::String& key) const
-{
-    return rect (key).getPosition();
-}
-
-juce::String VuskEditor::roomName (int state)
-{
-    state = clampState (state);
-    // The middle room is the panel itself.
-    return state == 2 ? juce::String ("panel") : "room" + stateNumber (state);
-}
-
-juce::String VuskEditor::poseName (int pose)
-{
-    static const char* const names[6] = { "armsHit",       "armsTomUp",     "armsTomMid",
-                                          "armsCymbalHit", "armsCymbalMid", "armsSilence" };
-    return names[clampState (pose)];
-}
-
-float VuskEditor::micState (const char* prefix) const
-{
-    // The two keys the scene reads were found at construction; any other is looked up.
-    if (std::strcmp (prefix, "micLean") == 0)
-        return blendedState (places.micLean);
-    if (std::strcmp (prefix, "micSink") == 0)
-        return blendedState (places.micSink);
-
-    float perState[6];
-    for (int i = 0; i < 6; ++i)
-        perState[i] = rect (prefix + stateNumber (i)).getX();
-    return blendedState (perState);
-}
-
-float VuskEditor::blendedState (const float (&perState)[6]) const
-{
-    const auto value = [&perState] (int state) { return perState[clampState (state)]; };
-    if (roomBlend < 1.0f && roomFrom != roomTo)
-        return value (roomFrom) + (value (roomTo) - value (roomFrom)) * roomBlend;
-    return value (roomTo);
-}
-
-juce::AffineTransform VuskEditor::dialTransform (float degrees) const
-{
-    const auto c = places.dialCentre;
-    return juce::AffineTransform::rotation ((degrees - places.dialAngle) * degToRad, c.x, c.y);
-}
-
-juce::AffineTransform VuskEditor::squashTransform (float squash) const
-{
-    if (! (squash > 0.0f))
-        return {};
-    return juce::AffineTransform::scale (1.0f, 1.0f - 0.012f * squash, 0.0f, places.floorY.y);
-}
-
-juce::AffineTransform VuskEditor::bounceTransform (float squash) const
-{
-    if (! (squash > 0.0f))
-        return {};
-    return juce::AffineTransform::translation (0.0f, 1.6f * squash);
-}
-
-juce::AffineTransform VuskEditor::legTransform (float lift) const
-{
-    const auto hip = places.hip;
-    const auto full = places.legLift;
-    return juce::AffineTransform::rotation (full.x * lift * degToRad, hip.x, hip.y).translated (0.0f, -lift * full.y);
-}
-
-juce::AffineTransform VuskEditor::sweatTransform (float age) const
-{
-    const auto a = juce::jlimit (0.0f, 1.0f, age);
-    const auto k = 0.9f + 0.3f * a;
-    const auto c = places.headCentre;
-    return juce::AffineTransform::scale (k, k, c.x, c.y).translated (0.0f, -5.0f * (1.0f - (1.0f - a) * (1.0f - a)));
-}
-
-juce::AffineTransform VuskEditor::rippleTransform (float age) const
-{
-    const auto a = juce::jlimit (0.0f, 1.0f, age);
-    const auto sx = 0.75f + 0.45f * a;
-    const auto sy = 0.4f * sx + 0.6f;
-    const auto c = places.kitCentre;
-    return juce::AffineTransform::scale (sx, sy, c.x, c.y);
-}
-
-juce::AffineTransform VuskEditor::micTransform (int side, float spring) const
-{
-    const auto sign = side == 0 ? -1.0f : 1.0f;
-    const auto foot = side == 0 ? places.micFootL : places.micFootR;
-    return juce::AffineTransform::rotation ((spring * 0.9f + blendedState (places.micLean)) * sign * degToRad, foot.x,
-                                            foot.y)
-        .translated (0.0f, blendedState (places.micSink))
-        .followedBy (bounceTransform (squashPainted));
 }
 
 void VuskEditor::drawLayer (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> r,

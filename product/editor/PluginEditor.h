@@ -21,8 +21,9 @@ class VuskProcessor;
 // drawn lamp and a brick wall stand in. The mode is decided once, at construction.
 //
 // The class is spread over files by concern: PluginEditor.cpp (frame, modes, layout, timer),
-// EditorCodeMode.cpp, EditorMapping.cpp, EditorMasks.cpp, EditorPlaces.cpp, EditorPainting.cpp,
-// EditorWarming.cpp and EditorAnimation.cpp; EditorRenderCache.cpp holds the pre-resampled layers.
+// EditorCodeMode.cpp, EditorMapping.cpp (design mapping and the scene's geometry), EditorMasks.cpp,
+// EditorPlaces.cpp, EditorPainting.cpp, EditorWarming.cpp and EditorAnimation.cpp (the tick, a step per
+// element); EditorRenderCache.cpp holds the pre-resampled layers.
 class VuskEditor : public zq::EditorBase
 {
 public:
@@ -143,7 +144,7 @@ public:
     juce::Slider& getDial() noexcept { return faceDial; }
     GrLamp& getLamp() noexcept { return grLamp; }
 
-    // Scene painting helpers; the tick uses the transforms to find what to repaint.
+    // Scene geometry: painting draws with the transforms and the tick finds what to repaint by them.
     static juce::String roomName (int state);
     static juce::String poseName (int pose);
     juce::Rectangle<float> rect (const juce::String& key) const;
@@ -171,7 +172,35 @@ private:
     void tickCode (float dt);
     void paintBricks (juce::Graphics&, juce::Rectangle<float> area) const;
 
+    // One face tick: the steps below in their order, each moving one element (its live value, its painted
+    // copy and its region) and handing on what later steps read in the FaceTick.
     void tickFace (float dt);
+    struct FaceTick;
+    void stepTime (const FaceTick&);
+    void stepMeterIntake (FaceTick&);
+    void stepActivity (FaceTick&);
+    void stepHits (FaceTick&);
+    void stepDial (FaceTick&);
+    void stepRoomState (FaceTick&);
+    void stepArmPose (FaceTick&);
+    void stepKickLeg (FaceTick&);
+    void stepKickBoom (FaceTick&);
+    void stepRipples (const FaceTick&);
+    void stepTom (FaceTick&);
+    void stepSnareFlash (FaceTick&);
+    void stepCymbal (FaceTick&);
+    void stepSquash (FaceTick&);
+    void stepMicSpring (const FaceTick&);
+    void stepMicShake (const FaceTick&);
+    void stepSweat (FaceTick&);
+    void stepWinceAndBlink (FaceTick&);
+    void stepLampGlow (const FaceTick&);
+    void stepHoseAndPuff (const FaceTick&);
+    void stepRegions (const FaceTick&);
+    // Where an aging element was drawn and will be drawn; at age 1 it is gone and covers nothing.
+    juce::Rectangle<float> agedRegion (juce::Rectangle<float> r,
+                                       juce::AffineTransform (VuskEditor::*transform) (float) const, float was,
+                                       float now) const;
     void repaintDesign (juce::Rectangle<float> designRect);
 
     // One art layer as painting finds it: its name (the warm cache's key), its art and its rectangle.
@@ -183,6 +212,9 @@ private:
     };
     struct ScenePlaces;
     ScenePlaces findPlaces() const;
+    // A room state kept to 0..5.
+    static int clampState (int state);
+    static juce::String stateNumber (int state);
     float blendedState (const float (&perState)[6]) const;
 
     void paintBase (juce::Graphics&);
