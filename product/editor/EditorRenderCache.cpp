@@ -96,6 +96,27 @@ juce::uint32 scaled (juce::uint32 argb, juce::uint32 level) noexcept
     const auto ag = (((argb >> 8) & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
     return rb | (ag << 8);
 }
+
+// A source pixel as premultiplied ARGB.
+juce::uint32 argbAt (const juce::Image::BitmapData& data, int x, int y) noexcept
+{
+    const auto* p = data.getPixelPointer (x, y);
+    if (data.pixelFormat == juce::Image::RGB)
+    {
+        juce::PixelARGB c;
+        c.set (*reinterpret_cast<const juce::PixelRGB*> (p));
+        return c.getNativeARGB();
+    }
+    return *reinterpret_cast<const juce::uint32*> (p);
+}
+
+// Where JUCE's filter samples the source for a device pixel along one axis, in 1/256 source pixels:
+// the pixel's centre mapped back, truncated, less half a pixel.
+int sourcePosition (float scale, float offset, int devicePixel) noexcept
+{
+    return (int) ((scale * ((float) devicePixel + 0.5f) + offset) * 256.0f) - 128;
+}
+
 } // namespace
 
 LayerRenderCache::LayerRenderCache()
@@ -116,11 +137,18 @@ void LayerRenderCache::nextPaint()
                                        return paintNumber - e.lastPaint > (e.pixels.isValid() ? unusedPaints : candidatePaints);
                                    }),
                    entries.end());
+    columns.erase (std::remove_if (columns.begin(), columns.end(),
+                                   [this] (const Columns& c) {
+                                       return paintNumber - c.lastPaint > (c.levels.empty() ? candidatePaints : unusedPaints);
+                                   }),
+                   columns.end());
 }
 
 void LayerRenderCache::clear()
 {
     entries.clear();
+    columns.clear();
+    moved = {};
     scratch = {};
     maskLevels.clear();
     maskLevels.shrink_to_fit();
@@ -137,6 +165,8 @@ size_t LayerRenderCache::renderedBytes() const
     for (const auto& e : entries)
         if (e.pixels.isValid())
             bytes += (size_t) e.pixels.getWidth() * (size_t) e.pixels.getHeight() * 4;
+    for (const auto& c : columns)
+        bytes += c.levels.size() * sizeof (juce::uint16);
     return bytes;
 }
 
@@ -217,10 +247,16 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
 
         const auto deviceScale = deviceScaleOf (g);
         const auto toDevice = placed.followedBy (toScreen.followedBy (juce::AffineTransform::scale (deviceScale)));
-        if (const auto* e = plainBlit (toDevice) ? nullptr : rendered (image, toDevice, deviceClip (g, deviceScale)))
+        if (! plainBlit (toDevice))
         {
-            blit (g, deviceScale, e->pixels, e->area.getPosition(), opacity);
-            return;
+            const auto clip = deviceClip (g, deviceScale);
+            if (const auto* e = rendered (image, toDevice, clip))
+            {
+                blit (g, deviceScale, e->pixels, e->area.getPosition(), opacity);
+                return;
+            }
+            if (drawAxisAligned (g, deviceScale, image, toDevice, clip, opacity))
+                return;
         }
     }
 
@@ -228,6 +264,111 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
     g.addTransform (toScreen);
     g.setOpacity (opacity);
     g.drawImageTransformed (image, placed);
+}
+
+const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image& source,
+                                                              const juce::AffineTransform& toDevice)
+{
+    const auto fromDevice = toDevice.inverted();
+    for (auto& c : columns)
+    {
+        if (c.source.getPixelData() != source.getPixelData() || c.scale != fromDevice.mat00
+            || c.offset != fromDevice.mat02)
+            continue;
+
+        if (c.lastPaint != paintNumber)
+            ++c.paints;
+        c.lastPaint = paintNumber;
+
+        // A placement asked for in a second paint holds (a bounce or a squash moves only down); one that
+        // changes every paint (a growth) is cheaper drawn directly.
+        if (c.levels.empty() && c.paints >= 2)
+        {
+            const int width = c.span.getLength();
+            const int height = c.rows;
+            if (width <= 0 || (juce::int64) width * height > maxPixels)
+                return nullptr;
+            c.levels.resize ((size_t) width * (size_t) height * 4);
+            const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
+            const int maxX = in.width - 1;
+            for (int i = 0; i < width; ++i)
+            {
+                // The first half of JUCE's filter, the blend across, without its rounding.
+                const auto at = sourcePosition (c.scale, c.offset, c.span.getStart() + i);
+                const auto x = at >> 8;
+                const bool inside = x >= 0 && x < maxX;
+                const auto f = inside ? (juce::uint32) (at & 255) : 0u;
+                const auto left = inside ? x : juce::jlimit (0, maxX, x);
+                const auto right = inside ? x + 1 : left;
+                for (int y = 0; y < height; ++y)
+                {
+                    const auto a = argbAt (in, left, y);
+                    const auto b = argbAt (in, right, y);
+                    auto* out = c.levels.data() + ((size_t) y * (size_t) width + (size_t) i) * 4;
+                    for (int byte = 0; byte < 4; ++byte)
+                        out[byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * (256 - f) + ((b >> (8 * byte)) & 255) * f);
+                }
+            }
+        }
+        return c.levels.empty() ? nullptr : &c;
+    }
+
+    if (columns.size() < entryCapacity)
+        columns.push_back ({ source, fromDevice.mat00, fromDevice.mat02, deviceArea (source, toDevice).getHorizontalRange(),
+                             source.getHeight(), {}, paintNumber, 1 });
+    return nullptr;
+}
+
+bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, const juce::Image& source,
+                                        const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity)
+{
+    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || ! (toDevice.mat11 > 0.0f))
+        return false;
+
+    const auto* c = columnsFor (source, toDevice);
+    if (c == nullptr)
+        return false;
+
+    const auto area = deviceArea (source, toDevice).getIntersection (clip).getIntersection (
+        { c->span.getStart(), clip.getY(), c->span.getLength(), clip.getHeight() });
+    if (area.isEmpty())
+        return true;
+
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    if (moved.getWidth() < w || moved.getHeight() < h)
+        moved = deviceImage (juce::Image::ARGB, juce::jmax (w, moved.getWidth()), juce::jmax (h, moved.getHeight()));
+
+    const auto fromDevice = toDevice.inverted();
+    {
+        juce::Image::BitmapData out (moved, juce::Image::BitmapData::readWrite);
+        const int maxY = c->rows - 1;
+        const auto stride = (size_t) c->span.getLength() * 4;
+        const auto* levels = c->levels.data() + (size_t) (area.getX() - c->span.getStart()) * 4;
+        const int n = w * 4;
+        for (int row = 0; row < h; ++row)
+        {
+            // The second half: the blend down, rounded as JUCE rounds the whole.
+            const auto at = sourcePosition (fromDevice.mat11, fromDevice.mat12, area.getY() + row);
+            const auto y = at >> 8;
+            const bool inside = y >= 0 && y < maxY;
+            const auto f = inside ? (juce::uint32) (at & 255) : 0u;
+            const auto* upper = levels + (size_t) (inside ? y : juce::jlimit (0, maxY, y)) * stride;
+            const auto* lower = inside ? upper + stride : upper;
+            auto* target = out.getLinePointer (row);
+            for (int k = 0; k < n; ++k)
+                target[k] = (juce::uint8) ((upper[k] * (256 - f) + lower[k] * f + 0x8000u) >> 16);
+        }
+    }
+
+    // The layer's outline clips as JUCE's fill of a transformed image does, where the edges cover their
+    // device pixels only partly.
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path outline;
+    outline.addRectangle (source.getBounds().toFloat());
+    g.reduceClipRegion (outline, toDevice.scaled (1.0f / deviceScale));
+    blit (g, deviceScale, moved.getClippedImage ({ 0, 0, w, h }), area.getPosition(), opacity);
+    return true;
 }
 
 void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> rect,

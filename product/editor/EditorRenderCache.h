@@ -12,6 +12,12 @@
 // into an image of its on-screen size, by the same JUCE call, and blitted at an integer device position
 // while nothing of that transform changes. Layers in motion are drawn directly, as before.
 //
+// A layer moved only along the axes (the room's squash, the drummer's bounce, the tom's lift) is
+// resampled in two passes: across, once for as long as its horizontal placement holds, into an image
+// of its device columns by the layer's rows, kept unrounded; then down, on every paint, each device row
+// a blend of two of those rows. JUCE's bilinear filter is separable in the same way, so the pixels are
+// its own but for where a sample lands to 1/256 of a pixel.
+//
 // A masked layer (a crossfade) is composed offscreen, layer times mask, and blitted: clipping by an image
 // makes JUCE build a per-pixel clip region and copy it for every drawing under it, which at a pixel scale
 // of 2 costs hundreds of milliseconds a frame. The mask levels come from the same sampler JUCE's clip uses.
@@ -65,11 +71,30 @@ private:
     // the part of the device this paint covers.
     const Entry* rendered (const juce::Image& source, const juce::AffineTransform& toDevice,
                            juce::Rectangle<int> visible);
+    // The layer's device columns at full source height, kept while its horizontal placement holds.
+    struct Columns
+    {
+        juce::Image source;
+        float scale = 1.0f, offset = 0.0f; // source x from device x
+        juce::Range<int> span;             // device columns
+        int rows = 0;                      // the source's
+        // Per channel in ARGB byte order, 256 times the level, span wide by rows high; empty until asked for twice.
+        std::vector<juce::uint16> levels;
+        int lastPaint = 0;
+        int paints = 0;
+    };
+
+    // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
+    bool drawAxisAligned (juce::Graphics&, float deviceScale, const juce::Image& source,
+                          const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
+    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice);
     void composeMasked (juce::Graphics&, float deviceScale, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
 
     std::vector<Entry> entries;
+    std::vector<Columns> columns;
+    juce::Image moved;                   // an axis-aligned layer's device pixels, resampled down
     juce::Image scratch;                 // a masked layer's pixels, composed
     std::vector<juce::uint8> maskLevels; // the mask's coverage over the same pixels
     int paintNumber = 1;
