@@ -14,6 +14,8 @@ constexpr int candidatePaints = 8;
 constexpr int unusedPaints = 600;
 // Larger layers are drawn directly rather than held.
 constexpr int maxPixels = 4096 * 4096;
+// Images whose opacity is remembered: the panel and the rooms at one density, and a few more.
+constexpr size_t opaqueRemembered = 16;
 // Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
 constexpr int maskBand = 16;
 
@@ -97,6 +99,16 @@ juce::uint32 scaled (juce::uint32 argb, juce::uint32 level) noexcept
     return rb | (ag << 8);
 }
 
+// One device row from two rows of column levels, rounded as JUCE's filter rounds: n bytes of ARGB.
+// Built for AVX2 as well, where the 32-bit products go eight at a time.
+__attribute__ ((target_clones ("avx2", "default"))) void blendRows (const juce::uint16* upper, const juce::uint16* lower,
+                                                                    juce::uint32 f, juce::uint8* out, int n) noexcept
+{
+    const auto w = 256 - f;
+    for (int k = 0; k < n; ++k)
+        out[k] = (juce::uint8) (((juce::uint32) upper[k] * w + (juce::uint32) lower[k] * f + 0x8000u) >> 16);
+}
+
 // A source pixel as premultiplied ARGB.
 juce::uint32 argbAt (const juce::Image::BitmapData& data, int x, int y) noexcept
 {
@@ -148,7 +160,11 @@ void LayerRenderCache::clear()
 {
     entries.clear();
     columns.clear();
+    opaqueChecked.clear();
     moved = {};
+    movedOpaque = {};
+    rowBytes.clear();
+    oneOff = {};
     scratch = {};
     maskLevels.clear();
     maskLevels.shrink_to_fit();
@@ -172,12 +188,11 @@ size_t LayerRenderCache::renderedBytes() const
 
 bool LayerRenderCache::isOpaque (const juce::Image& image)
 {
-    if (image.getPixelData() == opaqueChecked)
-        return opaque;
+    for (const auto& [checked, opaque] : opaqueChecked)
+        if (checked.getPixelData() == image.getPixelData())
+            return opaque;
 
-    opaqueImage = image; // keeps the pixel data, and so the pointer compared above, alive
-    opaqueChecked = image.getPixelData();
-    opaque = image.isValid();
+    bool opaque = image.isValid();
     if (opaque && image.hasAlphaChannel())
     {
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
@@ -189,6 +204,9 @@ bool LayerRenderCache::isOpaque (const juce::Image& image)
                 opaque = line[x * data.pixelStride] == 255;
         }
     }
+    if (opaqueChecked.size() >= opaqueRemembered)
+        opaqueChecked.erase (opaqueChecked.begin());
+    opaqueChecked.emplace_back (image, opaque);
     return opaque;
 }
 
@@ -266,57 +284,83 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
     g.drawImageTransformed (image, placed);
 }
 
+void LayerRenderCache::fillColumns (Columns& c)
+{
+    const int width = c.span.getLength();
+    const int height = c.rows;
+    c.levels.resize ((size_t) width * (size_t) height * 4);
+
+    // The first half of JUCE's filter, the blend across, without its rounding; where a device column
+    // falls outside the source, its nearest column whole.
+    columnLeft.resize ((size_t) width);
+    columnWeight.resize ((size_t) width);
+    const juce::Image::BitmapData in (c.source, juce::Image::BitmapData::readOnly);
+    const int maxX = in.width - 1;
+    for (int i = 0; i < width; ++i)
+    {
+        const auto at = sourcePosition (c.scale, c.offset, c.span.getStart() + i);
+        const auto x = at >> 8;
+        const bool inside = x >= 0 && x < maxX;
+        columnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);
+        columnWeight[(size_t) i] = inside ? (juce::uint32) (at & 255) : 0u;
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        auto* out = c.levels.data() + (size_t) y * (size_t) width * 4;
+        for (int i = 0; i < width; ++i, out += 4)
+        {
+            const auto x = columnLeft[(size_t) i];
+            const auto f = columnWeight[(size_t) i];
+            const auto a = argbAt (in, x, y);
+            const auto b = f == 0 ? a : argbAt (in, x + 1, y);
+            for (int byte = 0; byte < 4; ++byte)
+                out[byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * (256 - f) + ((b >> (8 * byte)) & 255) * f);
+        }
+    }
+}
+
 const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image& source,
                                                               const juce::AffineTransform& toDevice)
 {
     const auto fromDevice = toDevice.inverted();
+    const auto span = deviceArea (source, toDevice).getHorizontalRange();
+    if (span.isEmpty() || (juce::int64) span.getLength() * source.getHeight() > maxPixels)
+        return nullptr;
+
+    Columns* found = nullptr;
     for (auto& c : columns)
+        if (c.source.getPixelData() == source.getPixelData() && c.scale == fromDevice.mat00 && c.offset == fromDevice.mat02)
+            found = &c;
+
+    if (found == nullptr && columns.size() < entryCapacity)
     {
-        if (c.source.getPixelData() != source.getPixelData() || c.scale != fromDevice.mat00
-            || c.offset != fromDevice.mat02)
-            continue;
-
-        if (c.lastPaint != paintNumber)
-            ++c.paints;
-        c.lastPaint = paintNumber;
-
-        // A placement asked for in a second paint holds (a bounce or a squash moves only down); one that
-        // changes every paint (a growth) is cheaper drawn directly.
-        if (c.levels.empty() && c.paints >= 2)
-        {
-            const int width = c.span.getLength();
-            const int height = c.rows;
-            if (width <= 0 || (juce::int64) width * height > maxPixels)
-                return nullptr;
-            c.levels.resize ((size_t) width * (size_t) height * 4);
-            const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-            const int maxX = in.width - 1;
-            for (int i = 0; i < width; ++i)
-            {
-                // The first half of JUCE's filter, the blend across, without its rounding.
-                const auto at = sourcePosition (c.scale, c.offset, c.span.getStart() + i);
-                const auto x = at >> 8;
-                const bool inside = x >= 0 && x < maxX;
-                const auto f = inside ? (juce::uint32) (at & 255) : 0u;
-                const auto left = inside ? x : juce::jlimit (0, maxX, x);
-                const auto right = inside ? x + 1 : left;
-                for (int y = 0; y < height; ++y)
-                {
-                    const auto a = argbAt (in, left, y);
-                    const auto b = argbAt (in, right, y);
-                    auto* out = c.levels.data() + ((size_t) y * (size_t) width + (size_t) i) * 4;
-                    for (int byte = 0; byte < 4; ++byte)
-                        out[byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * (256 - f) + ((b >> (8 * byte)) & 255) * f);
-                }
-            }
-        }
-        return c.levels.empty() ? nullptr : &c;
+        columns.push_back ({ source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, paintNumber, 0 });
+        found = &columns.back();
     }
 
-    if (columns.size() < entryCapacity)
-        columns.push_back ({ source, fromDevice.mat00, fromDevice.mat02, deviceArea (source, toDevice).getHorizontalRange(),
-                             source.getHeight(), {}, paintNumber, 1 });
-    return nullptr;
+    if (found != nullptr)
+    {
+        if (found->lastPaint != paintNumber || found->paints == 0)
+            ++found->paints;
+        found->lastPaint = paintNumber;
+
+        // A placement asked for in a second paint holds (a bounce or a squash moves only down) and keeps
+        // its columns.
+        if (found->levels.empty() && found->paints >= 2)
+            fillColumns (*found);
+        if (! found->levels.empty())
+            return found;
+    }
+
+    // One that changes every paint (a growth) has its columns made for this draw alone.
+    oneOff.source = source;
+    oneOff.scale = fromDevice.mat00;
+    oneOff.offset = fromDevice.mat02;
+    oneOff.span = span;
+    oneOff.rows = source.getHeight();
+    fillColumns (oneOff);
+    oneOff.source = {};
+    return &oneOff;
 }
 
 bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, const juce::Image& source,
@@ -336,12 +380,19 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
 
     const int w = area.getWidth();
     const int h = area.getHeight();
-    if (moved.getWidth() < w || moved.getHeight() < h)
-        moved = deviceImage (juce::Image::ARGB, juce::jmax (w, moved.getWidth()), juce::jmax (h, moved.getHeight()));
+    // An opaque layer is blitted as a copy rather than blended.
+    const bool opaque = ! source.hasAlphaChannel();
+    auto& target = opaque ? movedOpaque : moved;
+    if (target.getWidth() < w || target.getHeight() < h)
+        target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (w, target.getWidth()),
+                              juce::jmax (h, target.getHeight()));
+
+    if (opaque && rowBytes.size() < (size_t) w * 4)
+        rowBytes.resize ((size_t) w * 4);
 
     const auto fromDevice = toDevice.inverted();
     {
-        juce::Image::BitmapData out (moved, juce::Image::BitmapData::readWrite);
+        juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
         const int maxY = c->rows - 1;
         const auto stride = (size_t) c->span.getLength() * 4;
         const auto* levels = c->levels.data() + (size_t) (area.getX() - c->span.getStart()) * 4;
@@ -355,19 +406,33 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
             const auto f = inside ? (juce::uint32) (at & 255) : 0u;
             const auto* upper = levels + (size_t) (inside ? y : juce::jlimit (0, maxY, y)) * stride;
             const auto* lower = inside ? upper + stride : upper;
-            auto* target = out.getLinePointer (row);
-            for (int k = 0; k < n; ++k)
-                target[k] = (juce::uint8) ((upper[k] * (256 - f) + lower[k] * f + 0x8000u) >> 16);
+            auto* line = out.getLinePointer (row);
+            if (opaque)
+            {
+                // The column levels are in ARGB byte order, whose first three bytes are an RGB pixel's.
+                static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+                               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR);
+                blendRows (upper, lower, f, rowBytes.data(), n);
+                for (int x = 0; x < w; ++x)
+                    std::memcpy (line + x * 3, rowBytes.data() + x * 4, 3);
+            }
+            else
+            {
+                blendRows (upper, lower, f, line, n);
+            }
         }
     }
 
     // The layer's outline clips as JUCE's fill of a transformed image does, where the edges cover their
     // device pixels only partly.
+    // The clip is narrowed to the layer first, so the outline's per-row table spans the layer alone.
     juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / deviceScale))
+                            .getSmallestIntegerContainer());
     juce::Path outline;
     outline.addRectangle (source.getBounds().toFloat());
     g.reduceClipRegion (outline, toDevice.scaled (1.0f / deviceScale));
-    blit (g, deviceScale, moved.getClippedImage ({ 0, 0, w, h }), area.getPosition(), opacity);
+    blit (g, deviceScale, target.getClippedImage ({ 0, 0, w, h }), area.getPosition(), opacity);
     return true;
 }
 

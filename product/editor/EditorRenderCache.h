@@ -46,7 +46,7 @@ public:
     void nextPaint();
     void clear();
 
-    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last image asked.
+    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last few images asked.
     bool isOpaque (const juce::Image&);
 
     // Whether draws on this context go through the cache rather than straight to JUCE.
@@ -88,17 +88,21 @@ private:
     bool drawAxisAligned (juce::Graphics&, float deviceScale, const juce::Image& source,
                           const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
     const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice);
+    void fillColumns (Columns&);
     void composeMasked (juce::Graphics&, float deviceScale, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
 
     std::vector<Entry> entries;
     std::vector<Columns> columns;
-    juce::Image moved;                   // an axis-aligned layer's device pixels, resampled down
+    Columns oneOff;                      // the columns of a placement that moves across every paint
+    std::vector<int> columnLeft;         // per device column: the source column on its left
+    std::vector<juce::uint32> columnWeight; // and the weight of the one to its right
+    juce::Image moved, movedOpaque;      // an axis-aligned layer's device pixels, resampled down
+    std::vector<juce::uint8> rowBytes;   // one opaque row before it loses its alpha
     juce::Image scratch;                 // a masked layer's pixels, composed
     std::vector<juce::uint8> maskLevels; // the mask's coverage over the same pixels
     int paintNumber = 1;
-    juce::ImagePixelData* opaqueChecked = nullptr;
-    juce::Image opaqueImage;
-    bool opaque = false;
+    // Images asked about, kept so their pixel data, compared by address, stays alive.
+    std::vector<std::pair<juce::Image, bool>> opaqueChecked;
 };
