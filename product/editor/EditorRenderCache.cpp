@@ -2,6 +2,7 @@
 #include "EditorRenderCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -170,6 +171,14 @@ void LayerRenderCache::clear()
     maskLevels.shrink_to_fit();
 }
 
+size_t LayerRenderCache::columnBytes() const
+{
+    size_t bytes = oneOff.levels.capacity() * sizeof (juce::uint16);
+    for (const auto& c : columns)
+        bytes += c.levels.size() * sizeof (juce::uint16);
+    return bytes;
+}
+
 int LayerRenderCache::renderedLayers() const
 {
     return (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.pixels.isValid(); });
@@ -181,8 +190,6 @@ size_t LayerRenderCache::renderedBytes() const
     for (const auto& e : entries)
         if (e.pixels.isValid())
             bytes += (size_t) e.pixels.getWidth() * (size_t) e.pixels.getHeight() * 4;
-    for (const auto& c : columns)
-        bytes += c.levels.size() * sizeof (juce::uint16);
     return bytes;
 }
 
@@ -296,9 +303,41 @@ void LayerRenderCache::fillColumns (Columns& c)
     columnWeight.resize ((size_t) width);
     const juce::Image::BitmapData in (c.source, juce::Image::BitmapData::readOnly);
     const int maxX = in.width - 1;
+
+    // Where JUCE samples along a whole row of the layer: its partly covered end pixels each alone, the
+    // run between them stepped from one end to the other in whole 1/256 pixels.
+    const auto left = ((float) -c.offset) / c.scale;
+    const auto right = ((float) in.width - c.offset) / c.scale;
+    const int runStart = juce::jmax (c.span.getStart(), (int) std::ceil (left));
+    const int runEnd = juce::jmin (c.span.getEnd(), (int) std::floor (right));
+    const auto edge = [&] (float x) { return (int) ((c.scale * (x + 0.5f) + c.offset) * 256.0f); };
+    const int steps = juce::jmax (1, runEnd - runStart);
+    const int first = edge ((float) runStart);
+    const int last = edge ((float) runStart + (float) steps);
+    int step = (last - first) / steps, remainder = (last - first) % steps, modulo = remainder, n = first - 128;
+    if (modulo <= 0)
+    {
+        modulo += steps;
+        remainder += steps;
+        --step;
+    }
+    modulo -= steps;
+
     for (int i = 0; i < width; ++i)
     {
-        const auto at = sourcePosition (c.scale, c.offset, c.span.getStart() + i);
+        const int device = c.span.getStart() + i;
+        int at = sourcePosition (c.scale, c.offset, device);
+        if (device >= runStart && device < runEnd)
+        {
+            at = n;
+            modulo += remainder;
+            n += step;
+            if (modulo > 0)
+            {
+                modulo -= steps;
+                ++n;
+            }
+        }
         const auto x = at >> 8;
         const bool inside = x >= 0 && x < maxX;
         columnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);

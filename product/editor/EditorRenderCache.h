@@ -55,6 +55,8 @@ public:
     // Rendered layers and their bytes, for tests and benches.
     int renderedLayers() const;
     size_t renderedBytes() const;
+    // The bytes held for layers moved along the axes.
+    size_t columnBytes() const;
 
 private:
     struct Entry
