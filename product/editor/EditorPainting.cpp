@@ -244,12 +244,12 @@ void VuskEditor::paint (juce::Graphics& g)
     const auto room = places.room;
     const bool crossfading = roomBlend < 1.0f && roomFrom != roomTo;
 
-    // Under an opaque squashed room nothing drawn before it shows: the backdrop and the room at rest
-    // are left out there.
+    // Under an opaque squashed room (in a crossfade, the old one, drawn whole) nothing drawn before it
+    // shows: the backdrop and the room at rest are left out there.
     juce::Rectangle<int> hidden;
-    if (squashPainted > 0.0f && ! crossfading)
+    if (squashPainted > 0.0f)
     {
-        const auto& layer = layers.rooms[clampState (roomTo)];
+        const auto& layer = layers.rooms[clampState (crossfading ? roomFrom : roomTo)];
         const auto t = squashTransform (squashPainted);
         const auto s = skin.pixelScale (g) * std::sqrt (std::abs (t.getDeterminant()));
         if (layer.art != nullptr && layer.art->hasArt() && renderCache.isOpaque (layerImage (layer, s)))

@@ -524,7 +524,10 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         scratch.clear ({ 0, 0, w, h });
         juce::Graphics sg (scratch);
         sg.reduceClipRegion (0, 0, w, h);
-        sg.drawImageTransformed (source, toDevice.translated ((float) -area.getX(), (float) -area.getY()));
+        const auto toScratch = toDevice.translated ((float) -area.getX(), (float) -area.getY());
+        // Where JUCE would blit it whole, so does this.
+        if (plainBlit (toScratch) || ! drawAxisAligned (sg, 1.0f, source, toScratch, { 0, 0, w, h }, 1.0f))
+            sg.drawImageTransformed (source, toScratch);
     }
 
     // The mask's coverage as JUCE's image clip computes it: the mask's outline, times the mask sampled
