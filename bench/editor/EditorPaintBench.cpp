@@ -4,7 +4,8 @@
 // repaint region, the very first paint on cold art, and the background warming of each density with
 // the memory its cache holds.
 //
-// Usage: vusk_editor_paint_bench [frames per case, default 200] [only the full-scene cases whose name has this; "drum": only the drum loop]
+// Usage: vusk_editor_paint_bench [frames per case, default 200] [only the full-scene cases whose name has this;
+//        "drum": only the drum loop; a text with "drum loop": only the drum loop cases whose name has it]
 #include "PaintFrames.h"
 #include "RecordedMeters.h"
 
@@ -99,8 +100,13 @@ void fullScenes (VuskProcessor& processor, int frames, const juce::String& only)
 // The drum loop replayed tick by tick, each tick painting just the regions it asked for, as a window
 // would: the painting cost of the scene playing, without a display.
 void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& meters, int width, int height,
-                       float scale, bool turnKnob)
+                       float scale, bool turnKnob, const juce::String& only)
 {
+    const auto name = (turnKnob ? "drum loop, knob turned, " : "drum loop, ") + juce::String (width) + "x"
+                      + juce::String (height) + " @" + juce::String (scale, 0);
+    if (! name.contains (only))
+        return;
+
     setKnob (processor, 35.0f);
     auto editor = openEditor (processor, width, height);
     warm (*editor, scale);
@@ -136,20 +142,17 @@ void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& 
         }
     const auto f = figuresOf (ms);
     const auto seconds = 2.0 * (double) meters.size() * tickSeconds;
-    std::printf ("%-44s %10.3f %10.3f %9.1f %%\n",
-                 ((turnKnob ? "drum loop, knob turned, " : "drum loop, ") + juce::String (width) + "x"
-                  + juce::String (height) + " @" + juce::String (scale, 0))
-                     .toRawUTF8(),
-                 f.median, f.p95, 100.0 * total / 1000.0 / seconds);
+    std::printf ("%-44s %10.3f %10.3f %9.1f %%\n", name.toRawUTF8(), f.median, f.p95,
+                 100.0 * total / 1000.0 / seconds);
 }
 
-void drumLoops (VuskProcessor& processor)
+void drumLoops (VuskProcessor& processor, const juce::String& only = {})
 {
     std::printf ("\n%-44s %10s %10s %10s\n", "regions each tick asks for", "median ms", "p95 ms", "of a core");
     const auto meters = recordMeters (8.0);
     for (const bool turn : { false, true })
         for (const auto& [w, h, scale] : { std::tuple { 840, 630, 1.0f }, { 840, 630, 2.0f }, { 560, 420, 1.0f } })
-            drumLoopRepaints (processor, meters, w, h, scale, turn);
+            drumLoopRepaints (processor, meters, w, h, scale, turn, only);
 }
 
 void dialRepaint (VuskProcessor& processor, int frames)
@@ -233,9 +236,9 @@ int main (int argc, char** argv)
     VuskProcessor processor;
 
     std::printf ("Editor painting, shipped art, %d frames per case, software renderer\n\n", frames);
-    if (only == "drum")
+    if (only == "drum" || only.contains ("drum loop"))
     {
-        drumLoops (processor);
+        drumLoops (processor, only == "drum" ? juce::String() : only);
         return 0;
     }
     fullScenes (processor, frames, only);

@@ -36,17 +36,37 @@ struct Difference
     int frames = 0;
     PictureDifference total;
     juce::String worstFrame;
+    juce::String worstPixel;
 
-    void add (const PictureDifference& d, const juce::String& frame)
+    void add (const PictureDifference& d, const juce::String& frame, const juce::Image& kept, const juce::Image& now)
     {
         ++frames;
         if (d.largest > total.largest)
+        {
             worstFrame = frame;
+            worstPixel = pixelOf (kept, now, d.largest);
+        }
         total.largest = juce::jmax (total.largest, d.largest);
         total.pixels += d.pixels;
         total.differing += d.differing;
         total.overTwo += d.overTwo;
         total.sum += d.sum;
+    }
+
+    // Where the largest difference of a frame lies, and the two colours there.
+    static juce::String pixelOf (const juce::Image& kept, const juce::Image& now, int largest)
+    {
+        for (int y = 0; y < kept.getHeight(); ++y)
+            for (int x = 0; x < kept.getWidth(); ++x)
+            {
+                const auto p = kept.getPixelAt (x, y).getARGB();
+                const auto q = now.getPixelAt (x, y).getARGB();
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs ((int) ((p >> shift) & 0xff) - (int) ((q >> shift) & 0xff)) == largest)
+                        return juce::String (x) + "," + juce::String (y) + " " + juce::String::toHexString ((int) p)
+                               + " -> " + juce::String::toHexString ((int) q);
+            }
+        return {};
     }
 };
 
@@ -72,7 +92,8 @@ public:
             std::printf ("missing: %s\n", file.getFullPathName().toRawUTF8());
             return;
         }
-        groups[group].add (PictureDifference::of (kept.convertedToFormat (juce::Image::ARGB), image), name);
+        const auto argb = kept.convertedToFormat (juce::Image::ARGB);
+        groups[group].add (PictureDifference::of (argb, image), name, argb, image);
     }
 
     void report() const
@@ -80,14 +101,14 @@ public:
         if (write)
             return;
         std::printf ("%-34s %7s %8s %10s %10s %10s  %s\n", "case", "frames", "largest", "differing", "over 2",
-                     "mean", "worst frame");
+                     "mean", "worst frame (pixel: kept -> now)");
         for (const auto& [group, d] : groups)
         {
             const auto& t = d.total;
             const auto pixels = juce::jmax (1.0, t.pixels);
-            std::printf ("%-34s %7d %8d %9.4f%% %9.4f%% %10.5f  %s\n", group.toRawUTF8(), d.frames, t.largest,
+            std::printf ("%-34s %7d %8d %9.4f%% %9.4f%% %10.5f  %s %s\n", group.toRawUTF8(), d.frames, t.largest,
                          100.0 * t.differing / pixels, 100.0 * t.overTwo / pixels, t.sum / (4.0 * pixels),
-                         d.worstFrame.toRawUTF8());
+                         d.worstFrame.toRawUTF8(), d.worstPixel.toRawUTF8());
         }
     }
 

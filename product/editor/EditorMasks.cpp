@@ -5,6 +5,21 @@
 #include <cmath>
 #include <optional>
 
+namespace
+{
+// One row of a mask pair: the incoming level first minus 6 a noise level, limited to 0..255, and the
+// outgoing one its complement. Built for AVX2 as well.
+__attribute__ ((target_clones ("avx2", "default"))) void maskRow (const juce::uint8* noise, juce::uint8* to,
+                                                                  juce::uint8* from, int width, int first) noexcept
+{
+    for (int x = 0; x < width; ++x)
+        to[x] = (juce::uint8) std::clamp (first - 6 * (int) noise[x], 0, 255);
+    if (from != nullptr)
+        for (int x = 0; x < width; ++x)
+            from[x] = (juce::uint8) (255 - to[x]);
+}
+} // namespace
+
 void VuskEditor::makeNoise (juce::Image& out, int width, int height, int seed, int baseCells, int octaves)
 {
     out = juce::Image (juce::Image::SingleChannel, width, height, true);
@@ -80,10 +95,23 @@ void VuskEditor::updateMask (const juce::Image& noise, juce::Image& maskTo, juce
         fromFor[n] = (juce::uint8) (255 - toFor[n]);
     }
 
+    // The answers fall by 6 a noise level from the one for level 0; where the table agrees exactly (the
+    // roundings of it all but never differ), contiguous rows take a straight pass the compiler widens.
+    const auto first = (int) std::nearbyint (t * 6.0f + 128.0f);
+    bool straight = in.pixelStride == 1 && to.pixelStride == 1 && (! from.has_value() || from->pixelStride == 1);
+    for (int n = 0; n < 256 && straight; ++n)
+        straight = toFor[n] == juce::jlimit (0, 255, first - 6 * n);
+
     for (int y = 0; y < h; ++y)
     {
         const juce::uint8* source = in.getLinePointer (y);
         juce::uint8* target = to.getLinePointer (y);
+        if (straight)
+        {
+            maskRow (source, target, from.has_value() ? from->getLinePointer (y) : nullptr, w, first);
+            continue;
+        }
+
         for (int x = 0; x < w; ++x)
             target[x * to.pixelStride] = toFor[source[x * in.pixelStride]];
 

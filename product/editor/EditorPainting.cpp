@@ -124,7 +124,37 @@ void VuskEditor::paint (juce::Graphics& g)
     }
 
     renderCache.nextPaint();
-    paintBase (g);
+
+    const auto& layers = places.layers;
+    const auto room = places.room;
+    const bool crossfading = roomBlend < 1.0f && roomFrom != roomTo;
+
+    // Under an opaque squashed room (in a crossfade, the old one, drawn whole) nothing drawn before it
+    // shows: the backdrop and the room at rest are left out there.
+    juce::Rectangle<int> hidden;
+    if (squashPainted > 0.0f)
+    {
+        const auto& layer = layers.rooms[clampState (crossfading ? roomFrom : roomTo)];
+        const auto t = squashTransform (squashPainted);
+        const auto s = skin.pixelScale (g) * std::sqrt (std::abs (t.getDeterminant()));
+        if (layer.art != nullptr && layer.art->hasArt() && renderCache.isOpaque (layerImage (layer, s)))
+        {
+            const auto toScreen = designToScreen();
+            const auto top = juce::Point<float> (room.getX(), room.getY()).transformedBy (t.followedBy (toScreen)).y;
+            const auto floor = juce::Point<float> (room.getX(), places.floorY.y).transformedBy (toScreen).y;
+            const auto sides = room.transformedBy (toScreen);
+            hidden = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (sides.getX()) + 1, (int) std::ceil (top) + 1,
+                                                               (int) std::floor (sides.getRight()) - 1,
+                                                               (int) std::floor (floor))
+                         .getIntersection (getDesignArea());
+        }
+    }
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (hidden);
+        paintBase (g);
+    }
 
     if (const auto level = densityLevel (skin.pixelScale (g)); level != warmLevel)
         warmArt (level);
@@ -132,10 +162,6 @@ void VuskEditor::paint (juce::Graphics& g)
     // Nothing of the scene reaches the letterbox: the tick repaints only inside the design area, so
     // anything drawn outside it would never be wiped.
     g.reduceClipRegion (getDesignArea());
-
-    const auto& layers = places.layers;
-    const auto room = places.room;
-    const bool crossfading = roomBlend < 1.0f && roomFrom != roomTo;
     const auto roomPass = [&] (juce::AffineTransform t) {
         const auto& to = layers.rooms[clampState (roomTo)];
         if (crossfading)
@@ -149,7 +175,11 @@ void VuskEditor::paint (juce::Graphics& g)
         }
     };
 
-    roomPass ({});
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (hidden);
+        roomPass ({});
+    }
 
     if (squashPainted > 0.0f)
     {

@@ -2,6 +2,7 @@
 #include "EditorRenderCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +15,8 @@ constexpr int candidatePaints = 8;
 constexpr int unusedPaints = 600;
 // Larger layers are drawn directly rather than held.
 constexpr int maxPixels = 4096 * 4096;
+// Images whose opacity is remembered: the panel and the rooms at one density, and a few more.
+constexpr size_t opaqueRemembered = 16;
 // Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
 constexpr int maskBand = 16;
 
@@ -96,6 +99,37 @@ juce::uint32 scaled (juce::uint32 argb, juce::uint32 level) noexcept
     const auto ag = (((argb >> 8) & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
     return rb | (ag << 8);
 }
+
+// One device row from two rows of column levels, rounded as JUCE's filter rounds: n bytes of ARGB.
+// Built for AVX2 as well, where the 32-bit products go eight at a time.
+__attribute__ ((target_clones ("avx2", "default"))) void blendRows (const juce::uint16* upper, const juce::uint16* lower,
+                                                                    juce::uint32 f, juce::uint8* out, int n) noexcept
+{
+    const auto w = 256 - f;
+    for (int k = 0; k < n; ++k)
+        out[k] = (juce::uint8) (((juce::uint32) upper[k] * w + (juce::uint32) lower[k] * f + 0x8000u) >> 16);
+}
+
+// A source pixel as premultiplied ARGB.
+juce::uint32 argbAt (const juce::Image::BitmapData& data, int x, int y) noexcept
+{
+    const auto* p = data.getPixelPointer (x, y);
+    if (data.pixelFormat == juce::Image::RGB)
+    {
+        juce::PixelARGB c;
+        c.set (*reinterpret_cast<const juce::PixelRGB*> (p));
+        return c.getNativeARGB();
+    }
+    return *reinterpret_cast<const juce::uint32*> (p);
+}
+
+// Where JUCE's filter samples the source for a device pixel along one axis, in 1/256 source pixels:
+// the pixel's centre mapped back, truncated, less half a pixel.
+int sourcePosition (float scale, float offset, int devicePixel) noexcept
+{
+    return (int) ((scale * ((float) devicePixel + 0.5f) + offset) * 256.0f) - 128;
+}
+
 } // namespace
 
 LayerRenderCache::LayerRenderCache()
@@ -116,14 +150,33 @@ void LayerRenderCache::nextPaint()
                                        return paintNumber - e.lastPaint > (e.pixels.isValid() ? unusedPaints : candidatePaints);
                                    }),
                    entries.end());
+    columns.erase (std::remove_if (columns.begin(), columns.end(),
+                                   [this] (const Columns& c) {
+                                       return paintNumber - c.lastPaint > (c.levels.empty() ? candidatePaints : unusedPaints);
+                                   }),
+                   columns.end());
 }
 
 void LayerRenderCache::clear()
 {
     entries.clear();
+    columns.clear();
+    opaqueChecked.clear();
+    moved = {};
+    movedOpaque = {};
+    rowBytes.clear();
+    oneOff = {};
     scratch = {};
     maskLevels.clear();
     maskLevels.shrink_to_fit();
+}
+
+size_t LayerRenderCache::columnBytes() const
+{
+    size_t bytes = oneOff.levels.capacity() * sizeof (juce::uint16);
+    for (const auto& c : columns)
+        bytes += c.levels.size() * sizeof (juce::uint16);
+    return bytes;
 }
 
 int LayerRenderCache::renderedLayers() const
@@ -142,12 +195,11 @@ size_t LayerRenderCache::renderedBytes() const
 
 bool LayerRenderCache::isOpaque (const juce::Image& image)
 {
-    if (image.getPixelData() == opaqueChecked)
-        return opaque;
+    for (const auto& [checked, opaque] : opaqueChecked)
+        if (checked.getPixelData() == image.getPixelData())
+            return opaque;
 
-    opaqueImage = image; // keeps the pixel data, and so the pointer compared above, alive
-    opaqueChecked = image.getPixelData();
-    opaque = image.isValid();
+    bool opaque = image.isValid();
     if (opaque && image.hasAlphaChannel())
     {
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
@@ -159,6 +211,9 @@ bool LayerRenderCache::isOpaque (const juce::Image& image)
                 opaque = line[x * data.pixelStride] == 255;
         }
     }
+    if (opaqueChecked.size() >= opaqueRemembered)
+        opaqueChecked.erase (opaqueChecked.begin());
+    opaqueChecked.emplace_back (image, opaque);
     return opaque;
 }
 
@@ -217,10 +272,16 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
 
         const auto deviceScale = deviceScaleOf (g);
         const auto toDevice = placed.followedBy (toScreen.followedBy (juce::AffineTransform::scale (deviceScale)));
-        if (const auto* e = plainBlit (toDevice) ? nullptr : rendered (image, toDevice, deviceClip (g, deviceScale)))
+        if (! plainBlit (toDevice))
         {
-            blit (g, deviceScale, e->pixels, e->area.getPosition(), opacity);
-            return;
+            const auto clip = deviceClip (g, deviceScale);
+            if (const auto* e = rendered (image, toDevice, clip))
+            {
+                blit (g, deviceScale, e->pixels, e->area.getPosition(), opacity);
+                return;
+            }
+            if (drawAxisAligned (g, deviceScale, image, toDevice, clip, opacity))
+                return;
         }
     }
 
@@ -228,6 +289,190 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
     g.addTransform (toScreen);
     g.setOpacity (opacity);
     g.drawImageTransformed (image, placed);
+}
+
+void LayerRenderCache::fillColumns (Columns& c)
+{
+    const int width = c.span.getLength();
+    const int height = c.rows;
+    c.levels.resize ((size_t) width * (size_t) height * 4);
+
+    // The first half of JUCE's filter, the blend across, without its rounding; where a device column
+    // falls outside the source, its nearest column whole.
+    columnLeft.resize ((size_t) width);
+    columnWeight.resize ((size_t) width);
+    const juce::Image::BitmapData in (c.source, juce::Image::BitmapData::readOnly);
+    const int maxX = in.width - 1;
+
+    // Where JUCE samples along a whole row of the layer: its partly covered end pixels each alone, the
+    // run between them stepped from one end to the other in whole 1/256 pixels.
+    const auto left = ((float) -c.offset) / c.scale;
+    const auto right = ((float) in.width - c.offset) / c.scale;
+    const int runStart = juce::jmax (c.span.getStart(), (int) std::ceil (left));
+    const int runEnd = juce::jmin (c.span.getEnd(), (int) std::floor (right));
+    const auto edge = [&] (float x) { return (int) ((c.scale * (x + 0.5f) + c.offset) * 256.0f); };
+    const int steps = juce::jmax (1, runEnd - runStart);
+    const int first = edge ((float) runStart);
+    const int last = edge ((float) runStart + (float) steps);
+    int step = (last - first) / steps, remainder = (last - first) % steps, modulo = remainder, n = first - 128;
+    if (modulo <= 0)
+    {
+        modulo += steps;
+        remainder += steps;
+        --step;
+    }
+    modulo -= steps;
+
+    for (int i = 0; i < width; ++i)
+    {
+        const int device = c.span.getStart() + i;
+        int at = sourcePosition (c.scale, c.offset, device);
+        if (device >= runStart && device < runEnd)
+        {
+            at = n;
+            modulo += remainder;
+            n += step;
+            if (modulo > 0)
+            {
+                modulo -= steps;
+                ++n;
+            }
+        }
+        const auto x = at >> 8;
+        const bool inside = x >= 0 && x < maxX;
+        columnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);
+        columnWeight[(size_t) i] = inside ? (juce::uint32) (at & 255) : 0u;
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        auto* out = c.levels.data() + (size_t) y * (size_t) width * 4;
+        for (int i = 0; i < width; ++i, out += 4)
+        {
+            const auto x = columnLeft[(size_t) i];
+            const auto f = columnWeight[(size_t) i];
+            const auto a = argbAt (in, x, y);
+            const auto b = f == 0 ? a : argbAt (in, x + 1, y);
+            for (int byte = 0; byte < 4; ++byte)
+                out[byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * (256 - f) + ((b >> (8 * byte)) & 255) * f);
+        }
+    }
+}
+
+const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image& source,
+                                                              const juce::AffineTransform& toDevice)
+{
+    const auto fromDevice = toDevice.inverted();
+    const auto span = deviceArea (source, toDevice).getHorizontalRange();
+    if (span.isEmpty() || (juce::int64) span.getLength() * source.getHeight() > maxPixels)
+        return nullptr;
+
+    Columns* found = nullptr;
+    for (auto& c : columns)
+        if (c.source.getPixelData() == source.getPixelData() && c.scale == fromDevice.mat00 && c.offset == fromDevice.mat02)
+            found = &c;
+
+    if (found == nullptr && columns.size() < entryCapacity)
+    {
+        columns.push_back ({ source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, paintNumber, 0 });
+        found = &columns.back();
+    }
+
+    if (found != nullptr)
+    {
+        if (found->lastPaint != paintNumber || found->paints == 0)
+            ++found->paints;
+        found->lastPaint = paintNumber;
+
+        // A placement asked for in a second paint holds (a bounce or a squash moves only down) and keeps
+        // its columns.
+        if (found->levels.empty() && found->paints >= 2)
+            fillColumns (*found);
+        if (! found->levels.empty())
+            return found;
+    }
+
+    // One that changes every paint (a growth) has its columns made for this draw alone.
+    oneOff.source = source;
+    oneOff.scale = fromDevice.mat00;
+    oneOff.offset = fromDevice.mat02;
+    oneOff.span = span;
+    oneOff.rows = source.getHeight();
+    fillColumns (oneOff);
+    oneOff.source = {};
+    return &oneOff;
+}
+
+bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, const juce::Image& source,
+                                        const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity)
+{
+    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || ! (toDevice.mat11 > 0.0f))
+        return false;
+
+    const auto* c = columnsFor (source, toDevice);
+    if (c == nullptr)
+        return false;
+
+    const auto area = deviceArea (source, toDevice).getIntersection (clip).getIntersection (
+        { c->span.getStart(), clip.getY(), c->span.getLength(), clip.getHeight() });
+    if (area.isEmpty())
+        return true;
+
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    // An opaque layer is blitted as a copy rather than blended.
+    const bool opaque = ! source.hasAlphaChannel();
+    auto& target = opaque ? movedOpaque : moved;
+    if (target.getWidth() < w || target.getHeight() < h)
+        target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (w, target.getWidth()),
+                              juce::jmax (h, target.getHeight()));
+
+    if (opaque && rowBytes.size() < (size_t) w * 4)
+        rowBytes.resize ((size_t) w * 4);
+
+    const auto fromDevice = toDevice.inverted();
+    {
+        juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
+        const int maxY = c->rows - 1;
+        const auto stride = (size_t) c->span.getLength() * 4;
+        const auto* levels = c->levels.data() + (size_t) (area.getX() - c->span.getStart()) * 4;
+        const int n = w * 4;
+        for (int row = 0; row < h; ++row)
+        {
+            // The second half: the blend down, rounded as JUCE rounds the whole.
+            const auto at = sourcePosition (fromDevice.mat11, fromDevice.mat12, area.getY() + row);
+            const auto y = at >> 8;
+            const bool inside = y >= 0 && y < maxY;
+            const auto f = inside ? (juce::uint32) (at & 255) : 0u;
+            const auto* upper = levels + (size_t) (inside ? y : juce::jlimit (0, maxY, y)) * stride;
+            const auto* lower = inside ? upper + stride : upper;
+            auto* line = out.getLinePointer (row);
+            if (opaque)
+            {
+                // The column levels are in ARGB byte order, whose first three bytes are an RGB pixel's.
+                static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+                               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR);
+                blendRows (upper, lower, f, rowBytes.data(), n);
+                for (int x = 0; x < w; ++x)
+                    std::memcpy (line + x * 3, rowBytes.data() + x * 4, 3);
+            }
+            else
+            {
+                blendRows (upper, lower, f, line, n);
+            }
+        }
+    }
+
+    // The layer's outline clips as JUCE's fill of a transformed image does, where the edges cover their
+    // device pixels only partly.
+    // The clip is narrowed to the layer first, so the outline's per-row table spans the layer alone.
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / deviceScale))
+                            .getSmallestIntegerContainer());
+    juce::Path outline;
+    outline.addRectangle (source.getBounds().toFloat());
+    g.reduceClipRegion (outline, toDevice.scaled (1.0f / deviceScale));
+    blit (g, deviceScale, target.getClippedImage ({ 0, 0, w, h }), area.getPosition(), opacity);
+    return true;
 }
 
 void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> rect,
@@ -279,7 +524,10 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         scratch.clear ({ 0, 0, w, h });
         juce::Graphics sg (scratch);
         sg.reduceClipRegion (0, 0, w, h);
-        sg.drawImageTransformed (source, toDevice.translated ((float) -area.getX(), (float) -area.getY()));
+        const auto toScratch = toDevice.translated ((float) -area.getX(), (float) -area.getY());
+        // Where JUCE would blit it whole, so does this.
+        if (plainBlit (toScratch) || ! drawAxisAligned (sg, 1.0f, source, toScratch, { 0, 0, w, h }, 1.0f))
+            sg.drawImageTransformed (source, toScratch);
     }
 
     // The mask's coverage as JUCE's image clip computes it: the mask's outline, times the mask sampled

@@ -12,6 +12,12 @@
 // into an image of its on-screen size, by the same JUCE call, and blitted at an integer device position
 // while nothing of that transform changes. Layers in motion are drawn directly, as before.
 //
+// A layer moved only along the axes (the room's squash, the drummer's bounce, the tom's lift) is
+// resampled in two passes: across, once for as long as its horizontal placement holds, into an image
+// of its device columns by the layer's rows, kept unrounded; then down, on every paint, each device row
+// a blend of two of those rows. JUCE's bilinear filter is separable in the same way, so the pixels are
+// its own but for where a sample lands to 1/256 of a pixel.
+//
 // A masked layer (a crossfade) is composed offscreen, layer times mask, and blitted: clipping by an image
 // makes JUCE build a per-pixel clip region and copy it for every drawing under it, which at a pixel scale
 // of 2 costs hundreds of milliseconds a frame. The mask levels come from the same sampler JUCE's clip uses.
@@ -40,7 +46,7 @@ public:
     void nextPaint();
     void clear();
 
-    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last image asked.
+    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last few images asked.
     bool isOpaque (const juce::Image&);
 
     // Whether draws on this context go through the cache rather than straight to JUCE.
@@ -49,6 +55,8 @@ public:
     // Rendered layers and their bytes, for tests and benches.
     int renderedLayers() const;
     size_t renderedBytes() const;
+    // The bytes held for layers moved along the axes.
+    size_t columnBytes() const;
 
 private:
     struct Entry
@@ -65,15 +73,38 @@ private:
     // the part of the device this paint covers.
     const Entry* rendered (const juce::Image& source, const juce::AffineTransform& toDevice,
                            juce::Rectangle<int> visible);
+    // The layer's device columns at full source height, kept while its horizontal placement holds.
+    struct Columns
+    {
+        juce::Image source;
+        float scale = 1.0f, offset = 0.0f; // source x from device x
+        juce::Range<int> span;             // device columns
+        int rows = 0;                      // the source's
+        // Per channel in ARGB byte order, 256 times the level, span wide by rows high; empty until asked for twice.
+        std::vector<juce::uint16> levels;
+        int lastPaint = 0;
+        int paints = 0;
+    };
+
+    // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
+    bool drawAxisAligned (juce::Graphics&, float deviceScale, const juce::Image& source,
+                          const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
+    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice);
+    void fillColumns (Columns&);
     void composeMasked (juce::Graphics&, float deviceScale, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
 
     std::vector<Entry> entries;
+    std::vector<Columns> columns;
+    Columns oneOff;                      // the columns of a placement that moves across every paint
+    std::vector<int> columnLeft;         // per device column: the source column on its left
+    std::vector<juce::uint32> columnWeight; // and the weight of the one to its right
+    juce::Image moved, movedOpaque;      // an axis-aligned layer's device pixels, resampled down
+    std::vector<juce::uint8> rowBytes;   // one opaque row before it loses its alpha
     juce::Image scratch;                 // a masked layer's pixels, composed
     std::vector<juce::uint8> maskLevels; // the mask's coverage over the same pixels
     int paintNumber = 1;
-    juce::ImagePixelData* opaqueChecked = nullptr;
-    juce::Image opaqueImage;
-    bool opaque = false;
+    // Images asked about, kept so their pixel data, compared by address, stays alive.
+    std::vector<std::pair<juce::Image, bool>> opaqueChecked;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -87,6 +88,42 @@ TEST (Masks, SoftThresholdAtHalfWay)
     auto alone = singleChannel (256, 1, 9);
     VuskEditor::updateMask (noise, alone, nullptr, 0.5f);
     EXPECT_EQ (valuesOf (alone), valuesOf (to));
+}
+
+TEST (Masks, EveryProgressGivesTheSoftThresholdOfEachNoiseLevel)
+{
+    // Every noise level in a row wide enough for a widened pass, against the threshold worked out pixel
+    // by pixel, over progress values on a fine grid and at random.
+    auto noise = singleChannel (256 * 3, 2);
+    {
+        juce::Image::BitmapData pixels (noise, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 256 * 3; ++x)
+                *pixels.getPixelPointer (x, y) = (juce::uint8) ((x * 7 + y) % 256);
+    }
+    auto to = singleChannel (256 * 3, 2);
+    auto from = singleChannel (256 * 3, 2);
+    std::vector<float> progress;
+    for (int i = 0; i <= 1000; ++i)
+        progress.push_back ((float) i / 1000.0f);
+    juce::Random random (3);
+    for (int i = 0; i < 1000; ++i)
+        progress.push_back (random.nextFloat());
+
+    for (const auto p : progress)
+    {
+        VuskEditor::updateMask (noise, to, &from, p);
+        const float t = p * 1.2f * 255.0f - 25.5f;
+        int wrong = 0;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 256 * 3; ++x)
+            {
+                const auto n = at (noise, x, y);
+                const auto v = (int) juce::jlimit (0.0f, 255.0f, std::nearbyint ((t - (float) n) * 6.0f + 128.0f));
+                wrong += at (to, x, y) != v || at (from, x, y) != 255 - v ? 1 : 0;
+            }
+        ASSERT_EQ (wrong, 0) << "progress " << p;
+    }
 }
 
 TEST (Masks, NoiseIsEqualisedAndSmooth)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -520,4 +521,52 @@ TEST (PaintingTest, ShippedDialArtStaysInsideTheCircleItTurnsIn)
             }
         EXPECT_GT (opaque, image.getWidth() * image.getHeight() / 3) << name;
     }
+}
+
+TEST (PaintingTest, SquashedRoomCoversEverythingThatWasThereBefore)
+{
+    // What lies under the squashed room is left unpainted: no more of the window's old pixels may show
+    // in the design area than show at rest (at 840 x 630 the panel's last column covers its pixels
+    // only partly), at the squashed room's soft top edge least of all.
+    for (const auto state : { 0, 2 })
+        for (const auto [width, height, scale] : { std::tuple { 560, 420, 1.0f }, { 840, 630, 1.0f }, { 840, 630, 2.0f } })
+        {
+            Scene scene ({ 1, 2, 3 }, width, height);
+            scene.settle (state);
+            const auto onTopOf = [&] (juce::Colour before) {
+                juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
+                                   juce::roundToInt ((float) height * scale), false);
+                image.clear (image.getBounds(), before);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                scene.editor->paintEntireComponent (g, true);
+                return image;
+            };
+            const auto showing = [&] {
+                const auto red = onTopOf (juce::Colours::red);
+                const auto green = onTopOf (juce::Colours::green);
+                const auto area = (scene.editor->getDesignArea().toFloat() * scale).getSmallestIntegerContainer();
+                juce::RectangleList<int> pixels;
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        if (red.getPixelAt (x, y) != green.getPixelAt (x, y))
+                            pixels.addWithoutMerging ({ x, y, 1, 1 });
+                pixels.consolidate();
+                return pixels;
+            };
+            const auto atRest = showing();
+            for (const auto squash : { 0.3f, 1.0f })
+            {
+                scene.probe().squashPainted() = squash;
+                for (int paint = 0; paint < 2; ++paint)
+                {
+                    auto shown = showing();
+                    shown.subtract (atRest);
+                    EXPECT_TRUE (shown.isEmpty()) << "state " << state << ", " << width << "x" << height << " @"
+                                                  << scale << ", squash " << squash << ", paint " << paint
+                                                  << ", within " << shown.getBounds().toString();
+                }
+            }
+            scene.probe().squashPainted() = 0.0f;
+        }
 }

@@ -98,6 +98,58 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemStraightOrFromHeldPixels)
     }
 }
 
+TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
+{
+    // A bounce (down by a fraction every paint, the placement across held) and a growth (the scale
+    // changing every paint), whole and in a region that starts inside the layer, as the tick asks.
+    struct Motion
+    {
+        const char* name;
+        std::function<juce::AffineTransform (int)> at;
+    };
+    const Motion motions[] = {
+        { "bounce", [] (int paint) { return juce::AffineTransform::translation (0.0f, 0.37f * (float) paint); } },
+        { "growth",
+          [] (int paint) { return juce::AffineTransform::scale (0.9f + 0.045f * (float) paint, 0.95f + 0.02f * (float) paint, 80.0f, 60.0f); } },
+    };
+    const juce::Rectangle<int> regions[] = { { 0, 0, 420, 320 }, { 67, 23, 91, 70 } };
+    for (const bool withAlpha : { true, false })
+    {
+        const auto art = texture (180, 140, withAlpha);
+        const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+        for (const auto& p : placements)
+            for (const auto& motion : motions)
+                for (const auto region : regions)
+                {
+                    LayerRenderCache cache;
+                    for (int paint = 1; paint <= 5; ++paint)
+                    {
+                        const auto toScreen = motion.at (paint).followedBy (p.toScreen);
+                        const auto straight = frame (p.pixelScale, [&] (juce::Graphics& g) {
+                            g.reduceClipRegion (region);
+                            g.addTransform (toScreen);
+                            g.setOpacity (p.opacity);
+                            g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                        });
+                        cache.nextPaint();
+                        const auto cached = frame (p.pixelScale, [&] (juce::Graphics& g) {
+                            g.reduceClipRegion (region);
+                            cache.draw (g, art, rect, toScreen, p.opacity);
+                        });
+                        // The same filter in two passes: only where a sample lands, to 1/256 of a
+                        // pixel, moves a level here and there; a growth's float rounding moves a few
+                        // more rows of samples on this noise-like art.
+                        const auto d = PictureDifference::of (straight, cached);
+                        const auto what = juce::String (motion.name) + ", paint " + juce::String (paint) + ", alpha "
+                                          + juce::String ((int) withAlpha) + ", region " + region.toString();
+                        EXPECT_LE (d.largest, 2) << what;
+                        EXPECT_LT (d.differingShare(), juce::String (motion.name) == "bounce" ? 0.01 : 0.04) << what;
+                    }
+                    EXPECT_EQ (cache.renderedLayers(), 0) << "a layer that moves every paint is not held";
+                }
+    }
+}
+
 TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
 {
     const auto art = texture (180, 140, true);
