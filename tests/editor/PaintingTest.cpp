@@ -529,7 +529,7 @@ TEST (PaintingTest, SquashedRoomCoversEverythingThatWasThereBefore)
     // in the design area than show at rest (at 840 x 630 the panel's last column covers its pixels
     // only partly), at the squashed room's soft top edge least of all.
     for (const auto state : { 0, 2 })
-        for (const auto [width, height, scale] : { std::tuple { 560, 420, 1.0f }, { 840, 630, 1.0f }, { 840, 630, 2.0f } })
+        for (const auto& [width, height, scale] : { std::tuple { 560, 420, 1.0f }, { 840, 630, 1.0f }, { 840, 630, 2.0f } })
         {
             Scene scene ({ 1, 2, 3 }, width, height);
             scene.settle (state);
