@@ -142,8 +142,7 @@ void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& 
         }
     const auto f = figuresOf (ms);
     const auto seconds = 2.0 * (double) meters.size() * tickSeconds;
-    std::printf ("%-44s %10.3f %10.3f %9.1f %%\n", name.toRawUTF8(), f.median, f.p95,
-                 100.0 * total / 1000.0 / seconds);
+    std::printf ("%-44s %10.3f %10.3f %9.1f %%\n", name.toRawUTF8(), f.median, f.p95, 100.0 * total / 1000.0 / seconds);
 }
 
 void drumLoops (VuskProcessor& processor, const juce::String& only = {})
@@ -170,11 +169,13 @@ void dialRepaint (VuskProcessor& processor, int frames)
                             .getSmallestIntegerContainer()
                             .expanded (2);
     float angle = -99.0f;
-    const auto f = timeRuns (frames, [&] {
-        angle = angle > 121.0f ? -99.0f : angle + 1.0f;
-        probe.dialDegPainted() = angle;
-        paintFrame (*editor, image, 1.0f, region);
-    });
+    const auto f = timeRuns (frames,
+                             [&]
+                             {
+                                 angle = angle > 121.0f ? -99.0f : angle + 1.0f;
+                                 probe.dialDegPainted() = angle;
+                                 paintFrame (*editor, image, 1.0f, region);
+                             });
     std::printf ("%-44s %10.3f %10.3f\n", "dial region, 560x420 @1", f.median, f.p95);
 }
 
@@ -209,8 +210,12 @@ void warming (VuskProcessor& processor)
             VuskEditorProbe probe (*editor);
             const auto start = Clock::now();
             probe.warmArt (level);
-            pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= (size_t) VuskEditor::artLayers().size(); },
-                         60000);
+            pump::until (
+                [&] {
+                    return probe.artPool().getNumJobs() == 0
+                           && probe.warmCache().size() >= (size_t) VuskEditor::artLayers().size();
+                },
+                60000);
             ms.push_back (msSince (start));
 
             bytes = 0.0;
@@ -220,8 +225,11 @@ void warming (VuskProcessor& processor)
             pump::during (20);
         }
         const auto f = figuresOf (ms);
-        std::printf ("%-44s %10.1f %10.1f %12.1f\n", ("density " + juce::String (level) + "x, " + juce::String (VuskEditor::artLayers().size()) + " layers").toRawUTF8(),
-                     f.median, f.p95, bytes / 1.0e6);
+        std::printf (
+            "%-44s %10.1f %10.1f %12.1f\n",
+            ("density " + juce::String (level) + "x, " + juce::String (VuskEditor::artLayers().size()) + " layers")
+                .toRawUTF8(),
+            f.median, f.p95, bytes / 1.0e6);
     }
 }
 } // namespace

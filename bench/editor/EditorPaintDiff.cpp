@@ -27,8 +27,8 @@ struct Size
     float scale;
 };
 
-const Size sizes[] = { { 560, 420, 1.0f },  { 840, 630, 1.0f },  { 840, 630, 2.0f },
-                       { 700, 525, 1.0f },  { 1000, 630, 1.0f }, { 560, 420, 1.25f } };
+const Size sizes[] = { { 560, 420, 1.0f }, { 840, 630, 1.0f },  { 840, 630, 2.0f },
+                       { 700, 525, 1.0f }, { 1000, 630, 1.0f }, { 560, 420, 1.25f } };
 
 // The differences of a case's frames added up, with the frame that lay furthest off.
 struct Difference
@@ -100,8 +100,8 @@ public:
     {
         if (write)
             return;
-        std::printf ("%-34s %7s %8s %10s %10s %10s  %s\n", "case", "frames", "largest", "differing", "over 2",
-                     "mean", "worst frame (pixel: kept -> now)");
+        std::printf ("%-34s %7s %8s %10s %10s %10s  %s\n", "case", "frames", "largest", "differing", "over 2", "mean",
+                     "worst frame (pixel: kept -> now)");
         for (const auto& [group, d] : groups)
         {
             const auto& t = d.total;
@@ -125,9 +125,9 @@ void stills (Run& run, VuskProcessor& processor, const Size& size, const juce::S
     auto image = frameImage (*editor, size.scale);
 
     const std::pair<juce::String, std::function<void()>> cases[] = {
-        { "state 0", [&] { settle (*editor, 0); } }, { "state 1", [&] { settle (*editor, 1); } },
-        { "state 2", [&] { settle (*editor, 2); } }, { "state 3", [&] { settle (*editor, 3); } },
-        { "state 4", [&] { settle (*editor, 4); } }, { "state 5", [&] { settle (*editor, 5); } },
+        { "state 0", [&] { settle (*editor, 0); } },    { "state 1", [&] { settle (*editor, 1); } },
+        { "state 2", [&] { settle (*editor, 2); } },    { "state 3", [&] { settle (*editor, 3); } },
+        { "state 4", [&] { settle (*editor, 4); } },    { "state 5", [&] { settle (*editor, 5); } },
         { "stress", [&] { editor->stressForTool(); } },
     };
     for (const auto& [name, set] : cases)

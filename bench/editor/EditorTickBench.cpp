@@ -37,11 +37,26 @@ void* operator new (std::size_t n)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[] (std::size_t n) { return operator new (n); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void* operator new[] (std::size_t n)
+{
+    return operator new (n);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
 
 namespace
 {
@@ -94,12 +109,14 @@ void benchTick (const std::vector<TickMeters>& meters, bool turnKnob, bool silen
             }
         }
 
-    const auto show = [] (const char* what, const Figures& f) {
+    const auto show = [] (const char* what, const Figures& f)
+    {
         if (f.count > 0)
             std::printf ("  %-28s median %6.2f us  p95 %6.2f us  max %7.2f us  (%ld ticks)\n", what, f.median, f.p95,
                          f.max, f.count);
     };
-    std::printf ("tickFace, %s%s:\n", silent ? "silent input" : "drum loop", turnKnob ? ", knob turned every 0.5 s" : "");
+    std::printf ("tickFace, %s%s:\n", silent ? "silent input" : "drum loop",
+                 turnKnob ? ", knob turned every 0.5 s" : "");
     show ("ticks", summarise (steady));
     show ("crossfade ticks", summarise (crossfading));
     std::printf ("  hits low/mid/high per second %.1f/%.1f/%.1f; ticks that allocated after the first pass: %ld "
@@ -151,7 +168,8 @@ void benchWindow (double seconds)
         double roomArea = 0, otherArea = 0;
     };
 
-    const auto measure = [&] (const char* what, double forSeconds) {
+    const auto measure = [&] (const char* what, double forSeconds)
+    {
         Harvest harvest (probe);
         probe.repaintLog().clear();
         harvest.startTimer (5);

@@ -41,7 +41,12 @@ inline bool warm (VuskEditor& editor, float pixelScale)
     auto image = frameImage (editor, pixelScale);
     paintFrame (editor, image, pixelScale);
     VuskEditorProbe probe (editor);
-    return pump::until ([&] { return probe.artPool().getNumJobs() == 0 && probe.warmCache().size() >= (size_t) VuskEditor::artLayers().size(); }, 60000);
+    return pump::until (
+        [&] {
+            return probe.artPool().getNumJobs() == 0
+                   && probe.warmCache().size() >= (size_t) VuskEditor::artLayers().size();
+        },
+        60000);
 }
 
 inline void settle (VuskEditor& editor, int state)

@@ -12,40 +12,41 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    struct Comparison
-    {
-        double differenceDb;     // largest |new - old| relative to the old peak, dB
-        double peak;             // the old output's peak
-        long differingSamples;   // output values (both channels) that are not identical
-        double learnedOld, learnedNew, makeupOld, makeupNew;
+struct Comparison
+{
+    double differenceDb;   // largest |new - old| relative to the old peak, dB
+    double peak;           // the old output's peak
+    long differingSamples; // output values (both channels) that are not identical
+    double learnedOld, learnedNew, makeupOld, makeupNew;
+};
+
+Comparison compare (const bench::StereoSignal& input, double knob)
+{
+    vusk_reference::Engine oldEngine;
+    vusk::Engine newEngine;
+    bench::prepareEngine (oldEngine, rate, 2, knob < 0.0 ? bench::movingKnob (0) : knob);
+    bench::prepareEngine (newEngine, rate, 2, knob < 0.0 ? bench::movingKnob (0) : knob);
+    auto oldOut = input, newOut = input;
+    bench::processSignal (oldEngine, oldOut, 2, knob);
+    bench::processSignal (newEngine, newOut, 2, knob);
+
+    double peak = 0.0, largest = 0.0;
+    long differing = 0;
+    for (auto [o, n] : { std::pair { &oldOut.left, &newOut.left }, std::pair { &oldOut.right, &newOut.right } })
+        for (size_t i = 0; i < o->size(); ++i)
+        {
+            peak = std::max (peak, (double) std::fabs ((*o)[i]));
+            largest = std::max (largest, std::fabs ((double) (*n)[i] - (double) (*o)[i]));
+            differing += (*n)[i] != (*o)[i];
+        }
+    const double db = largest > 0.0 ? 20.0 * std::log10 (largest / peak) : -HUGE_VAL;
+    return {
+        db, peak, differing, oldEngine.learnedLevelDb, newEngine.learnedLevelDb, oldEngine.makeupDb, newEngine.makeupDb
     };
-
-    Comparison compare (const bench::StereoSignal& input, double knob)
-    {
-        vusk_reference::Engine oldEngine;
-        vusk::Engine newEngine;
-        bench::prepareEngine (oldEngine, rate, 2, knob < 0.0 ? bench::movingKnob (0) : knob);
-        bench::prepareEngine (newEngine, rate, 2, knob < 0.0 ? bench::movingKnob (0) : knob);
-        auto oldOut = input, newOut = input;
-        bench::processSignal (oldEngine, oldOut, 2, knob);
-        bench::processSignal (newEngine, newOut, 2, knob);
-
-        double peak = 0.0, largest = 0.0;
-        long differing = 0;
-        for (auto [o, n] : { std::pair { &oldOut.left, &newOut.left }, std::pair { &oldOut.right, &newOut.right } })
-            for (size_t i = 0; i < o->size(); ++i)
-            {
-                peak = std::max (peak, (double) std::fabs ((*o)[i]));
-                largest = std::max (largest, std::fabs ((double) (*n)[i] - (double) (*o)[i]));
-                differing += (*n)[i] != (*o)[i];
-            }
-        const double db = largest > 0.0 ? 20.0 * std::log10 (largest / peak) : -HUGE_VAL;
-        return { db, peak, differing, oldEngine.learnedLevelDb, newEngine.learnedLevelDb, oldEngine.makeupDb,
-                 newEngine.makeupDb };
-    }
 }
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -55,8 +56,8 @@ int main (int argc, char** argv)
 
     std::printf ("new engine against the frozen reference: %.0f s of drum-like stereo at 48 kHz, blocks of %d\n",
                  seconds, bench::engineBlockSize);
-    std::printf ("%-6s %-7s %14s %8s %10s %14s %10s %12s %10s\n", "LUFS", "knob", "largest diff", "peak",
-                 "differing", "learned (old)", "new - old", "makeup (old)", "new - old");
+    std::printf ("%-6s %-7s %14s %8s %10s %14s %10s %12s %10s\n", "LUFS", "knob", "largest diff", "peak", "differing",
+                 "learned (old)", "new - old", "makeup (old)", "new - old");
     double worst = -HUGE_VAL;
     for (double lufs : { -36.0, -24.0, -12.0 })
     {

@@ -16,52 +16,52 @@
 
 namespace
 {
-    constexpr int runs = 7;
+constexpr int runs = 7;
 
-    struct Scenario
-    {
-        double rate;
-        int channels;
-        bool knobMoves;
-        bool silence;
-    };
+struct Scenario
+{
+    double rate;
+    int channels;
+    bool knobMoves;
+    bool silence;
+};
 
-    double threadSeconds()
-    {
-        timespec t;
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
-    }
-
-    template <class Engine>
-    double runOnce (const Scenario& s, const bench::StereoSignal& audio)
-    {
-        Engine engine;
-        bench::prepareEngine (engine, s.rate, s.channels, 35.0);
-
-        std::vector<float> left (bench::engineBlockSize), right (bench::engineBlockSize);
-        float* channels[2] = { left.data(), right.data() };
-        const size_t blocks = audio.left.size() / bench::engineBlockSize;
-
-        const double start = threadSeconds();
-        for (size_t block = 0; block < blocks; ++block)
-        {
-            const size_t pos = block * bench::engineBlockSize;
-            std::copy_n (audio.left.data() + pos, bench::engineBlockSize, left.data());
-            std::copy_n (audio.right.data() + pos, bench::engineBlockSize, right.data());
-            if (s.knobMoves)
-                engine.setKnob (bench::movingKnob (block));
-            engine.process (channels, s.channels, bench::engineBlockSize, nullptr);
-        }
-        return (threadSeconds() - start) * 1e9 / (double) (blocks * bench::engineBlockSize);
-    }
-
-    double median (std::vector<double> v)
-    {
-        std::sort (v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+double threadSeconds()
+{
+    timespec t;
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
 }
+
+template <class Engine>
+double runOnce (const Scenario& s, const bench::StereoSignal& audio)
+{
+    Engine engine;
+    bench::prepareEngine (engine, s.rate, s.channels, 35.0);
+
+    std::vector<float> left (bench::engineBlockSize), right (bench::engineBlockSize);
+    float* channels[2] = { left.data(), right.data() };
+    const size_t blocks = audio.left.size() / bench::engineBlockSize;
+
+    const double start = threadSeconds();
+    for (size_t block = 0; block < blocks; ++block)
+    {
+        const size_t pos = block * bench::engineBlockSize;
+        std::copy_n (audio.left.data() + pos, bench::engineBlockSize, left.data());
+        std::copy_n (audio.right.data() + pos, bench::engineBlockSize, right.data());
+        if (s.knobMoves)
+            engine.setKnob (bench::movingKnob (block));
+        engine.process (channels, s.channels, bench::engineBlockSize, nullptr);
+    }
+    return (threadSeconds() - start) * 1e9 / (double) (blocks * bench::engineBlockSize);
+}
+
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    return v[v.size() / 2];
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -95,8 +95,8 @@ int main (int argc, char** argv)
                     const double b = median (before), a = median (after);
                     auto share = [rate] (double ns) { return ns * rate * 1e-9 * 100.0; };
                     std::printf ("%-7.0f %-7s %-6s %-8s %12.1f %8.2f%% %12.1f %8.2f%% %+7.1f%%\n", rate,
-                                 channels == 1 ? "mono" : "stereo", moves ? "moving" : "held", quiet ? "silence" : "drums",
-                                 b, share (b), a, share (a), (a / b - 1.0) * 100.0);
+                                 channels == 1 ? "mono" : "stereo", moves ? "moving" : "held",
+                                 quiet ? "silence" : "drums", b, share (b), a, share (a), (a / b - 1.0) * 100.0);
                 }
     }
     return 0;

@@ -15,90 +15,90 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
+constexpr double rate = 48000.0;
 
-    double loudness (const bench::StereoSignal& s)
+double loudness (const bench::StereoSignal& s)
+{
+    return bench::LoudnessMeter::integratedLufs ({ &s.left, &s.right }, rate);
+}
+
+double referenceLoudness (const bench::StereoSignal& s)
+{
+    return bench::referenceIntegratedLufs ({ &s.left, &s.right }, rate);
+}
+
+void process (vusk::Engine& e, bench::StereoSignal& s, size_t from = 0, size_t to = SIZE_MAX)
+{
+    to = std::min (to, s.left.size());
+    for (size_t pos = from; pos < to; pos += 512)
     {
-        return bench::LoudnessMeter::integratedLufs ({ &s.left, &s.right }, rate);
-    }
-
-    double referenceLoudness (const bench::StereoSignal& s)
-    {
-        return bench::referenceIntegratedLufs ({ &s.left, &s.right }, rate);
-    }
-
-    void process (vusk::Engine& e, bench::StereoSignal& s, size_t from = 0, size_t to = SIZE_MAX)
-    {
-        to = std::min (to, s.left.size());
-        for (size_t pos = from; pos < to; pos += 512)
-        {
-            float* ch[2] = { s.left.data() + pos, s.right.data() + pos };
-            e.process (ch, 2, (int) std::min<size_t> (512, to - pos), nullptr);
-        }
-    }
-
-    // Known behaviour, not a fault: an input that is legal but far from any room track moves the learned
-    // level and the makeup, which then take their time to come back. Each row learns drums at -24 LUFS for
-    // 20 s, replaces one stretch by the disturbance, and goes on with the drums; it prints the learned
-    // level and the makeup against a run without the disturbance, at times after the disturbance began.
-    void printDisturbances()
-    {
-        const double learnSeconds = 20.0, afterSeconds = 60.0;
-        const auto take = bench::drumSignal (rate, learnSeconds + afterSeconds, 13);
-        const auto drums = bench::scaledBy (take, -24.0 - referenceLoudness (take));
-        const auto start = (size_t) (learnSeconds * rate);
-        const double marks[] = { 1.0, 2.0, 5.0, 10.0, 20.0, 40.0, 60.0 };
-
-        struct Disturbance
-        {
-            const char* name;
-            double seconds;
-            double knob;
-            float (*sample) (size_t i);
-        };
-        const Disturbance rows[] = {
-            { "1 s full-scale Nyquist square", 1.0, 35.0, [] (size_t i) { return (i & 1) ? -1.0f : 1.0f; } },
-            { "1 s of DC at full scale", 1.0, 35.0, [] (size_t) { return 1.0f; } },
-            { "one +18 dBFS sample", 1.0 / rate, 35.0, [] (size_t) { return 8.0f; } },
-            { "one +18 dBFS sample", 1.0 / rate, 100.0, [] (size_t) { return 8.0f; } },
-        };
-
-        std::printf ("\nlearned level and makeup after a disturbance, minus a clean run (dB); drums at -24 LUFS, 48 kHz\n");
-        std::printf ("%-31s %-5s %-8s", "disturbance", "knob", "value");
-        for (double t : marks)
-            std::printf (" %6.0f s", t);
-        std::printf ("\n");
-        for (const auto& row : rows)
-        {
-            auto disturbed = drums, clean = drums;
-            const auto length = std::max<size_t> (1, (size_t) (row.seconds * rate));
-            for (size_t i = 0; i < length; ++i)
-                disturbed.left[start + i] = disturbed.right[start + i] = row.sample (i);
-
-            vusk::Engine a, b;
-            bench::prepareEngine (a, rate, 2, row.knob);
-            bench::prepareEngine (b, rate, 2, row.knob);
-            double level[std::size (marks)], makeup[std::size (marks)];
-            size_t pos = 0;
-            for (size_t m = 0; m < std::size (marks); ++m)
-            {
-                const auto to = start + (size_t) (marks[m] * rate);
-                process (a, disturbed, pos, to);
-                process (b, clean, pos, to);
-                pos = to;
-                level[m] = a.learnedLevelDb - b.learnedLevelDb;
-                makeup[m] = a.makeupDb - b.makeupDb;
-            }
-            std::printf ("%-31s %-5.0f %-8s", row.name, row.knob, "level");
-            for (double v : level)
-                std::printf (" %+8.2f", v);
-            std::printf ("\n%-31s %-5s %-8s", "", "", "makeup");
-            for (double v : makeup)
-                std::printf (" %+8.2f", v);
-            std::printf ("\n");
-        }
+        float* ch[2] = { s.left.data() + pos, s.right.data() + pos };
+        e.process (ch, 2, (int) std::min<size_t> (512, to - pos), nullptr);
     }
 }
+
+// Known behaviour, not a fault: an input that is legal but far from any room track moves the learned
+// level and the makeup, which then take their time to come back. Each row learns drums at -24 LUFS for
+// 20 s, replaces one stretch by the disturbance, and goes on with the drums; it prints the learned
+// level and the makeup against a run without the disturbance, at times after the disturbance began.
+void printDisturbances()
+{
+    const double learnSeconds = 20.0, afterSeconds = 60.0;
+    const auto take = bench::drumSignal (rate, learnSeconds + afterSeconds, 13);
+    const auto drums = bench::scaledBy (take, -24.0 - referenceLoudness (take));
+    const auto start = (size_t) (learnSeconds * rate);
+    const double marks[] = { 1.0, 2.0, 5.0, 10.0, 20.0, 40.0, 60.0 };
+
+    struct Disturbance
+    {
+        const char* name;
+        double seconds;
+        double knob;
+        float (*sample) (size_t i);
+    };
+    const Disturbance rows[] = {
+        { "1 s full-scale Nyquist square", 1.0, 35.0, [] (size_t i) { return (i & 1) ? -1.0f : 1.0f; } },
+        { "1 s of DC at full scale", 1.0, 35.0, [] (size_t) { return 1.0f; } },
+        { "one +18 dBFS sample", 1.0 / rate, 35.0, [] (size_t) { return 8.0f; } },
+        { "one +18 dBFS sample", 1.0 / rate, 100.0, [] (size_t) { return 8.0f; } },
+    };
+
+    std::printf ("\nlearned level and makeup after a disturbance, minus a clean run (dB); drums at -24 LUFS, 48 kHz\n");
+    std::printf ("%-31s %-5s %-8s", "disturbance", "knob", "value");
+    for (double t : marks)
+        std::printf (" %6.0f s", t);
+    std::printf ("\n");
+    for (const auto& row : rows)
+    {
+        auto disturbed = drums, clean = drums;
+        const auto length = std::max<size_t> (1, (size_t) (row.seconds * rate));
+        for (size_t i = 0; i < length; ++i)
+            disturbed.left[start + i] = disturbed.right[start + i] = row.sample (i);
+
+        vusk::Engine a, b;
+        bench::prepareEngine (a, rate, 2, row.knob);
+        bench::prepareEngine (b, rate, 2, row.knob);
+        double level[std::size (marks)], makeup[std::size (marks)];
+        size_t pos = 0;
+        for (size_t m = 0; m < std::size (marks); ++m)
+        {
+            const auto to = start + (size_t) (marks[m] * rate);
+            process (a, disturbed, pos, to);
+            process (b, clean, pos, to);
+            pos = to;
+            level[m] = a.learnedLevelDb - b.learnedLevelDb;
+            makeup[m] = a.makeupDb - b.makeupDb;
+        }
+        std::printf ("%-31s %-5.0f %-8s", row.name, row.knob, "level");
+        for (double v : level)
+            std::printf (" %+8.2f", v);
+        std::printf ("\n%-31s %-5s %-8s", "", "", "makeup");
+        for (double v : makeup)
+            std::printf (" %+8.2f", v);
+        std::printf ("\n");
+    }
+}
+} // namespace
 
 int main()
 {
@@ -148,9 +148,10 @@ int main()
         }
         std::printf ("\n");
     }
-    std::printf ("largest deviation: libebur128 %+.2f LU (knob %.0f, %.0f LUFS), our meter %+.2f LU (knob %.0f, %.0f LUFS)\n",
-                 worstReference.deviation, worstReference.knob, worstReference.level, worstOurs.deviation,
-                 worstOurs.knob, worstOurs.level);
+    std::printf (
+        "largest deviation: libebur128 %+.2f LU (knob %.0f, %.0f LUFS), our meter %+.2f LU (knob %.0f, %.0f LUFS)\n",
+        worstReference.deviation, worstReference.knob, worstReference.level, worstOurs.deviation, worstOurs.knob,
+        worstOurs.level);
     std::printf ("largest gap between the meters: %.4f LU\n", largestMeterGap);
 
     printDisturbances();

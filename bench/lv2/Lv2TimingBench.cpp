@@ -84,7 +84,7 @@ double median (std::vector<double> v)
     const size_t m = v.size() / 2;
     return v.size() % 2 != 0 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
-}
+} // namespace
 
 int main (int argc, char** argv)
 {

@@ -43,9 +43,9 @@ void ArtButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     const auto p = skin->pixelScale (g);
     const auto frames = juce::jmax (1, skin->manifest.frames ("button", 2));
     const bool on = getToggleState();
-    skin->button->drawFrame (g, bounds, p,
-                             LookAndFeel::buttonFrame (frames, shouldDrawButtonAsDown, on, shouldDrawButtonAsHighlighted),
-                             frames);
+    skin->button->drawFrame (
+        g, bounds, p, LookAndFeel::buttonFrame (frames, shouldDrawButtonAsDown, on, shouldDrawButtonAsHighlighted),
+        frames);
 
     if (skin->store != nullptr && letteringFrame >= 0 && letteringFrames > 0)
     {

@@ -7,24 +7,24 @@ namespace zq
 
 namespace
 {
-    const juce::Image& nothing()
-    {
-        static const juce::Image none;
-        return none;
-    }
-
-    // The smallest density that covers the pixel scale, within 1..3. The small margin keeps
-    // scales that are 1x or 2x give or take float noise on the lower density.
-    int wantedDensity (float pixelScale) noexcept
-    {
-        const float wanted = std::ceil (pixelScale - 0.001f);
-
-        if (! (wanted > 1.0f)) // NaN too
-            return 1;
-
-        return wanted >= 3.0f ? 3 : (int) wanted;
-    }
+const juce::Image& nothing()
+{
+    static const juce::Image none;
+    return none;
 }
+
+// The smallest density that covers the pixel scale, within 1..3. The small margin keeps
+// scales that are 1x or 2x give or take float noise on the lower density.
+int wantedDensity (float pixelScale) noexcept
+{
+    const float wanted = std::ceil (pixelScale - 0.001f);
+
+    if (! (wanted > 1.0f)) // NaN too
+        return 1;
+
+    return wanted >= 3.0f ? 3 : (int) wanted;
+}
+} // namespace
 
 void ArtImage::addResource (int scale, const void* data, int size)
 {
@@ -100,8 +100,7 @@ bool ArtImage::draw (juce::Graphics& g, juce::Rectangle<float> area, float pixel
     return true;
 }
 
-bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float pixelScale,
-                          int frame, int frames) const
+bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float pixelScale, int frame, int frames) const
 {
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f || frames <= 0)
         return false;
@@ -117,8 +116,7 @@ bool ArtImage::drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float 
         return false;
 
     const int x = frame < 0 ? 0 : w * juce::jmin (frame, frames - 1);
-    g.drawImage (image.getClippedImage ({ x, 0, w, image.getHeight() }), area,
-                 juce::RectanglePlacement::stretchToFit);
+    g.drawImage (image.getClippedImage ({ x, 0, w, image.getHeight() }), area, juce::RectanglePlacement::stretchToFit);
     return true;
 }
 

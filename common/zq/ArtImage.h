@@ -21,7 +21,7 @@ public:
     {
         const void* data = nullptr; // inside the bundle, not owned
         int size = 0;
-        mutable juce::Image image;  // null until decoded
+        mutable juce::Image image; // null until decoded
     };
 
     // Registers the bytes of one density (1..3); anything else is ignored.
@@ -44,8 +44,7 @@ public:
                juce::RectanglePlacement placement) const;
 
     // Draws one frame of a horizontal film strip of `frames` equal frames, stretched over area.
-    bool drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float pixelScale,
-                    int frame, int frames) const;
+    bool drawFrame (juce::Graphics& g, juce::Rectangle<float> area, float pixelScale, int frame, int frames) const;
 
     // Draws the image scaled to the area's width and rotated by angle (radians) about its centre.
     bool drawRotated (juce::Graphics& g, juce::Rectangle<float> area, float pixelScale, float angle) const;

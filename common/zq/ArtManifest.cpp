@@ -53,8 +53,8 @@ juce::Rectangle<float> ArtManifest::rect (const juce::String& name, juce::Rectan
     const auto value = lookup ("layout." + name);
 
     if (auto* array = value.getArray(); array != nullptr && array->size() >= 4)
-        return { (float) array->getReference (0), (float) array->getReference (1),
-                 (float) array->getReference (2), (float) array->getReference (3) };
+        return { (float) array->getReference (0), (float) array->getReference (1), (float) array->getReference (2),
+                 (float) array->getReference (3) };
 
     return fallback;
 }

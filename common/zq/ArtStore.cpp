@@ -20,8 +20,8 @@ ArtStore::ArtStore (const ArtSource& source)
             juce::String base, ext;
             int scale = 1;
 
-            if (! splitResourceName (juce::String::fromUTF8 (source.names[i]), base, scale, ext)
-                || ext != "json" || base != prefix)
+            if (! splitResourceName (juce::String::fromUTF8 (source.names[i]), base, scale, ext) || ext != "json"
+                || base != prefix)
                 continue;
 
             int size = 0;

@@ -25,9 +25,7 @@ EditorBase::EditorBase (juce::AudioProcessor& p, const ArtSource& source, int wi
     setOpaque (true);
 }
 
-EditorBase::EditorBase (juce::AudioProcessor& p, int width, int height) : EditorBase (p, ArtSource {}, width, height)
-{
-}
+EditorBase::EditorBase (juce::AudioProcessor& p, int width, int height) : EditorBase (p, ArtSource {}, width, height) {}
 
 EditorBase::~EditorBase()
 {
@@ -88,7 +86,8 @@ float EditorBase::openingScaleFor (int width, int height, const juce::Array<juce
     if (! counted)
         return 1.5f;
 
-    const auto s = juce::jmin ((float) usableHeight * 0.7f / (float) height, (float) usableWidth * 0.9f / (float) width);
+    const auto s =
+        juce::jmin ((float) usableHeight * 0.7f / (float) height, (float) usableWidth * 0.9f / (float) width);
     return s < 1.5f ? juce::jmax (s, 1.0f) : 1.5f;
 }
 

@@ -41,7 +41,8 @@ public:
     // The scale a new editor opens at, from the displays under and beside the pointer.
     static float openingScale (int designWidth, int designHeight);
     // The same from given display user areas (empty areas stand for displays that do not count).
-    static float openingScaleFor (int designWidth, int designHeight, const juce::Array<juce::Rectangle<int>>& userAreas);
+    static float openingScaleFor (int designWidth, int designHeight,
+                                  const juce::Array<juce::Rectangle<int>>& userAreas);
     // The largest rectangle of the design aspect centred in bounds.
     static juce::Rectangle<int> designAreaWithin (juce::Rectangle<int> bounds, int designWidth, int designHeight);
     // Where the backdrop's vignette turns from clear to dark, as a share of its radius; 0 for no vignette.

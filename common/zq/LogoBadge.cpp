@@ -14,7 +14,8 @@ juce::Rectangle<float> EditorBase::LogoBadge::logoArea (juce::Rectangle<float> b
     return bounds.reduced (0.04f * bounds.getWidth());
 }
 
-void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                                         bool shouldDrawButtonAsDown)
 {
     if (skin == nullptr || skin->store == nullptr)
         return;

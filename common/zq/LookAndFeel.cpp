@@ -241,8 +241,8 @@ juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::Comb
         return options;
 
     // A menu that fits opens at its ordinary place rather than being shifted to the selected item.
-    const auto needed = box.getNumItems() * juce::jmax (label.getHeight(), 1)
-                        + 2 * getPopupMenuBorderSizeWithOptions (options) + 8;
+    const auto needed =
+        box.getNumItems() * juce::jmax (label.getHeight(), 1) + 2 * getPopupMenuBorderSizeWithOptions (options) + 8;
     if (needed < editor->getHeight() - 31)
         options = options.withItemThatMustBeVisible (0);
 

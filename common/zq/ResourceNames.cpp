@@ -5,8 +5,11 @@ namespace zq
 
 namespace
 {
-    bool isDensityDigit (juce::juce_wchar c) noexcept { return c >= '1' && c <= '3'; }
+bool isDensityDigit (juce::juce_wchar c) noexcept
+{
+    return c >= '1' && c <= '3';
 }
+} // namespace
 
 bool splitResourceName (const juce::String& resourceName, juce::String& base, int& scale, juce::String& ext)
 {

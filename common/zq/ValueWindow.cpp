@@ -34,7 +34,8 @@ void ValueWindow::setDimmed (bool shouldBeDimmed)
 void ValueWindow::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor() * (skin != nullptr ? skin->scale : 1.0f);
+    const float pixelScale =
+        g.getInternalContext().getPhysicalPixelScaleFactor() * (skin != nullptr ? skin->scale : 1.0f);
 
     drawReadoutFrame (g, skin, b, pixelScale, 4.0f);
 

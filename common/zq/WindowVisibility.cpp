@@ -31,7 +31,7 @@ struct WindowVisibility::Connection
 {
     xcb_connection_t* c = nullptr;
     xcb_atom_t wmState = XCB_ATOM_NONE, netWmState = XCB_ATOM_NONE, netWmStateHidden = XCB_ATOM_NONE;
-    xcb_window_t window = XCB_WINDOW_NONE; // the component's own native window, as last asked
+    xcb_window_t window = XCB_WINDOW_NONE;   // the component's own native window, as last asked
     xcb_window_t topLevel = XCB_WINDOW_NONE; // the window the window manager manages for it
     int callsUntilWalk = 0;
     bool answered = false, lastAnswer = true;

@@ -440,7 +440,8 @@ void VuskEditor::stepMicShake (const FaceTick& tick)
          && (std::abs (springPos - springPosPainted) > 0.02f || std::abs (micShake - micShakePainted) > 0.03f))
         || fellToZero (springPos, springPosPainted) || fellToZero (micShake, micShakePainted))
     {
-        const auto mics = [this] (float spring) {
+        const auto mics = [this] (float spring)
+        {
             return places.micL.transformedBy (micTransform (0, spring))
                 .getUnion (places.micR.transformedBy (micTransform (1, spring)));
         };

@@ -117,7 +117,8 @@ void VuskEditor::GrLamp::paint (juce::Graphics& g)
 
     const auto b = getLocalBounds().toFloat();
     const auto m = juce::jmin (b.getWidth(), b.getHeight());
-    const auto corner = juce::Point<float> (b.getX() + (b.getWidth() - m) * 0.5f, b.getY() + (b.getHeight() - m) * 0.5f);
+    const auto corner =
+        juce::Point<float> (b.getX() + (b.getWidth() - m) * 0.5f, b.getY() + (b.getHeight() - m) * 0.5f);
     const auto inset = 0.28f * m;
     const auto d = juce::jmax (0.0f, m - 2.0f * inset);
     const juce::Rectangle<float> body (corner.x + inset, corner.y + inset, d, d);

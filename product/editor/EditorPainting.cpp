@@ -143,9 +143,9 @@ void VuskEditor::paint (juce::Graphics& g)
             const auto top = juce::Point<float> (room.getX(), room.getY()).transformedBy (t.followedBy (toScreen)).y;
             const auto floor = juce::Point<float> (room.getX(), places.floorY.y).transformedBy (toScreen).y;
             const auto sides = room.transformedBy (toScreen);
-            hidden = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (sides.getX()) + 1, (int) std::ceil (top) + 1,
-                                                               (int) std::floor (sides.getRight()) - 1,
-                                                               (int) std::floor (floor))
+            hidden = juce::Rectangle<int>::leftTopRightBottom (
+                         (int) std::ceil (sides.getX()) + 1, (int) std::ceil (top) + 1,
+                         (int) std::floor (sides.getRight()) - 1, (int) std::floor (floor))
                          .getIntersection (getDesignArea());
         }
     }
@@ -162,7 +162,8 @@ void VuskEditor::paint (juce::Graphics& g)
     // Nothing of the scene reaches the letterbox: the tick repaints only inside the design area, so
     // anything drawn outside it would never be wiped.
     g.reduceClipRegion (getDesignArea());
-    const auto roomPass = [&] (juce::AffineTransform t) {
+    const auto roomPass = [&] (juce::AffineTransform t)
+    {
         const auto& to = layers.rooms[clampState (roomTo)];
         if (crossfading)
         {
@@ -193,9 +194,8 @@ void VuskEditor::paint (juce::Graphics& g)
     }
 
     const auto bounce = bounceTransform (squashPainted);
-    const auto drawOwn = [&] (const SceneLayer& layer, juce::AffineTransform t, float opacity) {
-        drawLayer (g, layer, layer.rect, t, opacity);
-    };
+    const auto drawOwn = [&] (const SceneLayer& layer, juce::AffineTransform t, float opacity)
+    { drawLayer (g, layer, layer.rect, t, opacity); };
 
     if (const auto a = rippleAgePainted; a < 1.0f)
         drawOwn (layers.ripples, rippleTransform (a).followedBy (bounce), std::pow (1.0f - a, 1.5f));

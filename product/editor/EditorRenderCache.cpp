@@ -53,14 +53,17 @@ float deviceScaleOf (juce::Graphics& g)
 // The device pixels a paint may touch: the clip's bounds.
 juce::Rectangle<int> deviceClip (juce::Graphics& g, float deviceScale)
 {
-    return g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale (deviceScale))
+    return g.getClipBounds()
+        .toFloat()
+        .transformedBy (juce::AffineTransform::scale (deviceScale))
         .getSmallestIntegerContainer();
 }
 
 bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
 {
     const auto covered = part.getIntersection (whole);
-    return 2 * (juce::int64) covered.getWidth() * covered.getHeight() >= (juce::int64) whole.getWidth() * whole.getHeight();
+    return 2 * (juce::int64) covered.getWidth() * covered.getHeight()
+           >= (juce::int64) whole.getWidth() * whole.getHeight();
 }
 
 // Draws device pixels at an integer device position. The small nudge keeps float noise in the scale
@@ -70,8 +73,9 @@ void blit (juce::Graphics& g, float deviceScale, const juce::Image& pixels, juce
     constexpr float nudge = 1.0f / 64.0f;
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
-    g.drawImageTransformed (pixels, juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge)
-                                        .scaled (1.0f / deviceScale));
+    g.drawImageTransformed (
+        pixels,
+        juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale));
 }
 
 // Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel:
@@ -102,8 +106,8 @@ juce::uint32 scaled (juce::uint32 argb, juce::uint32 level) noexcept
 
 // One device row from two rows of column levels, rounded as JUCE's filter rounds: n bytes of ARGB.
 // Built for AVX2 as well, where the 32-bit products go eight at a time.
-__attribute__ ((target_clones ("avx2", "default"))) void blendRows (const juce::uint16* upper, const juce::uint16* lower,
-                                                                    juce::uint32 f, juce::uint8* out, int n) noexcept
+__attribute__ ((target_clones ("avx2", "default"))) void
+blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f, juce::uint8* out, int n) noexcept
 {
     const auto w = 256 - f;
     for (int k = 0; k < n; ++k)
@@ -145,16 +149,16 @@ bool LayerRenderCache::servesContext (juce::Graphics& g)
 void LayerRenderCache::nextPaint()
 {
     ++paintNumber;
-    entries.erase (std::remove_if (entries.begin(), entries.end(),
-                                   [this] (const Entry& e) {
-                                       return paintNumber - e.lastPaint > (e.pixels.isValid() ? unusedPaints : candidatePaints);
-                                   }),
-                   entries.end());
-    columns.erase (std::remove_if (columns.begin(), columns.end(),
-                                   [this] (const Columns& c) {
-                                       return paintNumber - c.lastPaint > (c.levels.empty() ? candidatePaints : unusedPaints);
-                                   }),
-                   columns.end());
+    entries.erase (
+        std::remove_if (entries.begin(), entries.end(),
+                        [this] (const Entry& e)
+                        { return paintNumber - e.lastPaint > (e.pixels.isValid() ? unusedPaints : candidatePaints); }),
+        entries.end());
+    columns.erase (
+        std::remove_if (columns.begin(), columns.end(),
+                        [this] (const Columns& c)
+                        { return paintNumber - c.lastPaint > (c.levels.empty() ? candidatePaints : unusedPaints); }),
+        columns.end());
 }
 
 void LayerRenderCache::clear()
@@ -242,8 +246,8 @@ const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& so
                 // An opaque layer that fills whole pixels stays opaque, and is then blitted as a copy.
                 const bool opaqueCopy = ! source.hasAlphaChannel() && area.toFloat() == bounds;
                 e.area = area;
-                e.pixels = deviceImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(),
-                                        area.getHeight());
+                e.pixels =
+                    deviceImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(), area.getHeight());
                 juce::Graphics g (e.pixels);
                 g.drawImageTransformed (source, toDevice.translated ((float) -area.getX(), (float) -area.getY()));
             }
@@ -359,7 +363,7 @@ void LayerRenderCache::fillColumns (Columns& c)
 }
 
 const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image& source,
-                                                              const juce::AffineTransform& toDevice)
+                                                               const juce::AffineTransform& toDevice)
 {
     const auto fromDevice = toDevice.inverted();
     const auto span = deviceArea (source, toDevice).getHorizontalRange();
@@ -368,12 +372,14 @@ const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image
 
     Columns* found = nullptr;
     for (auto& c : columns)
-        if (c.source.getPixelData() == source.getPixelData() && c.scale == fromDevice.mat00 && c.offset == fromDevice.mat02)
+        if (c.source.getPixelData() == source.getPixelData() && c.scale == fromDevice.mat00
+            && c.offset == fromDevice.mat02)
             found = &c;
 
     if (found == nullptr && columns.size() < entryCapacity)
     {
-        columns.push_back ({ source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, paintNumber, 0 });
+        columns.push_back (
+            { source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, paintNumber, 0 });
         found = &columns.back();
     }
 
@@ -412,8 +418,9 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     if (c == nullptr)
         return false;
 
-    const auto area = deviceArea (source, toDevice).getIntersection (clip).getIntersection (
-        { c->span.getStart(), clip.getY(), c->span.getLength(), clip.getHeight() });
+    const auto area = deviceArea (source, toDevice)
+                          .getIntersection (clip)
+                          .getIntersection ({ c->span.getStart(), clip.getY(), c->span.getLength(), clip.getHeight() });
     if (area.isEmpty())
         return true;
 
@@ -466,8 +473,8 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     // device pixels only partly.
     // The clip is narrowed to the layer first, so the outline's per-row table spans the layer alone.
     juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (area.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / deviceScale))
-                            .getSmallestIntegerContainer());
+    g.reduceClipRegion (
+        area.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / deviceScale)).getSmallestIntegerContainer());
     juce::Path outline;
     outline.addRectangle (source.getBounds().toFloat());
     g.reduceClipRegion (outline, toDevice.scaled (1.0f / deviceScale));
@@ -497,7 +504,8 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
 
     const auto layerToDevice = placementOf (image, rect).followedBy (toScreen.followedBy (toDevice));
     const auto clip = deviceClip (g, deviceScale);
-    const auto area = deviceArea (image, layerToDevice).getIntersection (deviceArea (mask, maskToDevice)).getIntersection (clip);
+    const auto area =
+        deviceArea (image, layerToDevice).getIntersection (deviceArea (mask, maskToDevice)).getIntersection (clip);
     if (area.isEmpty())
         return;
 
@@ -513,7 +521,8 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
     const int w = area.getWidth();
     const int h = area.getHeight();
     if (scratch.getWidth() < w || scratch.getHeight() < h)
-        scratch = deviceImage (juce::Image::ARGB, juce::jmax (w, scratch.getWidth()), juce::jmax (h, scratch.getHeight()));
+        scratch =
+            deviceImage (juce::Image::ARGB, juce::jmax (w, scratch.getWidth()), juce::jmax (h, scratch.getHeight()));
     if (maskLevels.size() < (size_t) (w * h))
         maskLevels.resize ((size_t) (w * h));
     std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
@@ -535,8 +544,8 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
     // a band of rows at a time.
     {
         const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
-        juce::RenderingHelpers::EdgeTableFillers::TransformedImageFill<juce::PixelAlpha, juce::PixelAlpha, false> sampler (
-            maskData, maskData, maskToDevice, 255, juce::Graphics::mediumResamplingQuality);
+        juce::RenderingHelpers::EdgeTableFillers::TransformedImageFill<juce::PixelAlpha, juce::PixelAlpha, false>
+            sampler (maskData, maskData, maskToDevice, 255, juce::Graphics::mediumResamplingQuality);
         juce::Path outline;
         outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
         LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };

@@ -66,7 +66,7 @@ private:
         juce::Rectangle<int> area;      // the device pixels the layer covers
         juce::Image pixels;             // invalid until the same draw has been asked for in a few paints
         int lastPaint = 0;
-        int paints = 0;                 // how many paints asked for it
+        int paints = 0; // how many paints asked for it
     };
 
     // The layer's device pixels when they are rendered (or now become so), else nullptr; visible is
@@ -97,13 +97,13 @@ private:
 
     std::vector<Entry> entries;
     std::vector<Columns> columns;
-    Columns oneOff;                      // the columns of a placement that moves across every paint
-    std::vector<int> columnLeft;         // per device column: the source column on its left
+    Columns oneOff;                         // the columns of a placement that moves across every paint
+    std::vector<int> columnLeft;            // per device column: the source column on its left
     std::vector<juce::uint32> columnWeight; // and the weight of the one to its right
-    juce::Image moved, movedOpaque;      // an axis-aligned layer's device pixels, resampled down
-    std::vector<juce::uint8> rowBytes;   // one opaque row before it loses its alpha
-    juce::Image scratch;                 // a masked layer's pixels, composed
-    std::vector<juce::uint8> maskLevels; // the mask's coverage over the same pixels
+    juce::Image moved, movedOpaque;         // an axis-aligned layer's device pixels, resampled down
+    std::vector<juce::uint8> rowBytes;      // one opaque row before it loses its alpha
+    juce::Image scratch;                    // a masked layer's pixels, composed
+    std::vector<juce::uint8> maskLevels;    // the mask's coverage over the same pixels
     int paintNumber = 1;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;

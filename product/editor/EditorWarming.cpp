@@ -16,13 +16,13 @@ class DecodeJob final : public juce::ThreadPoolJob
 public:
     DecodeJob (juce::Component::SafePointer<VuskEditor> owner, Delivery deliverTo, const juce::String& layerName,
                const char* bytes, int byteCount, int densityLevel)
-        : juce::ThreadPoolJob ("Vusk art decode")
-        , editor (std::move (owner))
-        , deliver (deliverTo)
-        , layer (layerName)
-        , data (bytes)
-        , size (byteCount)
-        , level (densityLevel)
+        : juce::ThreadPoolJob ("Vusk art decode"),
+          editor (std::move (owner)),
+          deliver (deliverTo),
+          layer (layerName),
+          data (bytes),
+          size (byteCount),
+          level (densityLevel)
     {
     }
 
@@ -39,7 +39,8 @@ public:
             return jobHasFinished;
 
         juce::MessageManager::callAsync (
-            [editor = editor, deliver = deliver, layer = layer, image = std::move (image), level = level] {
+            [editor = editor, deliver = deliver, layer = layer, image = std::move (image), level = level]
+            {
                 if (auto* e = editor.getComponent())
                     deliver (*e, layer, image, level);
             });
@@ -67,7 +68,8 @@ void VuskEditor::warmArt (int level)
         return;
 
     // Written here so that it may reach the cache; the jobs only carry it back to the message thread.
-    const Delivery deliver = [] (VuskEditor& e, const juce::String& layer, const juce::Image& image, int forLevel) {
+    const Delivery deliver = [] (VuskEditor& e, const juce::String& layer, const juce::Image& image, int forLevel)
+    {
         // A result of an earlier density, or a layer that did not decode, stays out of the cache.
         if (forLevel != e.warmLevel || ! image.isValid())
             return;

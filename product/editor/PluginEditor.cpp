@@ -26,12 +26,12 @@ constexpr int sceneHeight = 420;
 
 // Every layer the scene draws; "logo" is the toolkit's and optional.
 const char* const sceneLayers[] = {
-    "room0",     "room20",       "room50",     "room75",        "room100",       "lip50",       "lip75",
-    "lip100",    "ripples",      "micL",       "micR",          "micShakeL",     "micShakeR",   "kickLeg",
-    "body",      "head0",        "head20",     "head35",        "head50",        "head75",      "head100",
-    "blink",     "wince",        "sweat",      "armsHit",       "armsTomUp",     "armsTomMid",  "armsCymbalHit",
-    "armsCymbalMid", "armsSilence", "kit",     "tomL",          "tomR",          "cymbal",      "cymbalL",
-    "cymbalR",   "kickBoom",     "flash",      "hose",          "puff",          "lampLit",     "dial",
+    "room0",         "room20",      "room50", "room75",  "room100",   "lip50",      "lip75",
+    "lip100",        "ripples",     "micL",   "micR",    "micShakeL", "micShakeR",  "kickLeg",
+    "body",          "head0",       "head20", "head35",  "head50",    "head75",     "head100",
+    "blink",         "wince",       "sweat",  "armsHit", "armsTomUp", "armsTomMid", "armsCymbalHit",
+    "armsCymbalMid", "armsSilence", "kit",    "tomL",    "tomR",      "cymbal",     "cymbalL",
+    "cymbalR",       "kickBoom",    "flash",  "hose",    "puff",      "lampLit",    "dial",
 };
 static_assert (std::size (sceneLayers) == 42);
 
@@ -49,7 +49,8 @@ zq::ArtSource VuskEditor::artSource()
 
 const juce::StringArray& VuskEditor::artLayers()
 {
-    static const juce::StringArray all = [] {
+    static const juce::StringArray all = []
+    {
         juce::StringArray names (sceneLayers, (int) std::size (sceneLayers));
         names.add ("panel");
         names.add ("logo");
@@ -61,10 +62,10 @@ const juce::StringArray& VuskEditor::artLayers()
 VuskEditor::VuskEditor (VuskProcessor& p) : VuskEditor (p, artSource()) {}
 
 VuskEditor::VuskEditor (VuskProcessor& p, const zq::ArtSource& art)
-    : zq::EditorBase (p, art, sceneWidth, sceneHeight)
-    , source (art)
-    , processorRef (p)
-    , codeKnob (p.apvts, "vusk", "Vusk")
+    : zq::EditorBase (p, art, sceneWidth, sceneHeight),
+      source (art),
+      processorRef (p),
+      codeKnob (p.apvts, "vusk", "Vusk")
 {
     // The log never grows past its cap, so ticks never allocate for it.
     repaintLog.reserve (256);
@@ -135,7 +136,8 @@ void VuskEditor::setupFace()
     dialDegPainted = dialDegrees();
 
     const auto makeSet = [] (juce::Rectangle<float> r, int seed, int cells, int octaves, juce::Image& noise,
-                             juce::Image& maskTo, juce::Image& maskFrom) {
+                             juce::Image& maskTo, juce::Image& maskFrom)
+    {
         const auto w = halfSize (r.getWidth());
         const auto h = halfSize (r.getHeight());
         makeNoise (noise, w, h, seed, cells, octaves);

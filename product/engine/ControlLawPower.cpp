@@ -5,10 +5,13 @@ namespace vusk
 
 namespace
 {
-    // x^a in long double, a the double 1.062: its 64-bit mantissa leaves the double head and tail
-    // far more exact than anything the step adds.
-    long double power (long double x) { return std::exp ((long double) 1.062 * std::log (x)); }
+// x^a in long double, a the double 1.062: its 64-bit mantissa leaves the double head and tail
+// far more exact than anything the step adds.
+long double power (long double x)
+{
+    return std::exp ((long double) 1.062 * std::log (x));
 }
+} // namespace
 
 ControlLawPower::ControlLawPower()
 {

@@ -43,8 +43,7 @@ public:
         const double rest = t * (c1 + c2 * t) + t2 * t * (c3 + c4 * t + c5 * t2); // (1 + t)^1.062 - 1
 
         const double head = scale.head * slice.power.head;
-        const double headError = ((scale.headHigh * slice.power.headHigh - head)
-                                  + scale.headHigh * slice.power.headLow
+        const double headError = ((scale.headHigh * slice.power.headHigh - head) + scale.headHigh * slice.power.headLow
                                   + scale.headLow * slice.power.headHigh)
                                  + scale.headLow * slice.power.headLow;
         const double tail = headError + scale.head * slice.power.tail + scale.tail * slice.power.head;

@@ -7,9 +7,9 @@
 // every lane does the same IEEE arithmetic, so the results do not depend on the pick. Sanitizers can't
 // run that pick before they have started, so their builds keep the baseline code only.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
- #define VUSK_VECTOR_CLONES
+#define VUSK_VECTOR_CLONES
 #else
- #define VUSK_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+#define VUSK_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 #endif
 
 namespace vusk
@@ -29,7 +29,10 @@ constexpr double restGainFactor = 1.5848931924611136; // 1 + restRatio
 constexpr double flushLimit = 1e-30;
 
 // Recursive states below this magnitude are stored as exactly 0 so they never turn denormal.
-inline double flushed (double v) { return std::fabs (v) < flushLimit ? 0.0 : v; }
+inline double flushed (double v)
+{
+    return std::fabs (v) < flushLimit ? 0.0 : v;
+}
 
 // Soft knee with its half-width hw and scale 1/(4 hw) given.
 inline double kneeBy (double d, double hw, double scale)
@@ -44,7 +47,10 @@ inline double kneeBy (double d, double hw, double scale)
 // 10^(dB/20) for the makeup alone, by exp (ln 10 / 20): cheaper than pow and within an ulp or two of it,
 // which no float output of the accuracy bench has shown. The makeup scales the output only; gains
 // inside the loop (drive, trim) keep pow.
-inline double makeupGainOf (double db) { return std::exp (db * 0.11512925464970229); }
+inline double makeupGainOf (double db)
+{
+    return std::exp (db * 0.11512925464970229);
+}
 
 // A non-finite sample counts as 0 and a finite one is clipped to the engine's input clip.
 inline double cleanInput (float x, double clip)

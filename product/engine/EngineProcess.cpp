@@ -41,8 +41,8 @@ double Engine::circuitStep (double& left, double& right, int n)
     const double fPlus1Squared = fPlus1 * fPlus1;
     auto gainLaw = [&] (double s)
     {
-        const double y = s > vertexS ? s - vertexShift
-                                     : 2.0 * s / (fPlus1 + std::sqrt (fPlus1Squared - c.fourSquare * s));
+        const double y =
+            s > vertexS ? s - vertexShift : 2.0 * s / (fPlus1 + std::sqrt (fPlus1Squared - c.fourSquare * s));
         return y * c.outputScale;
     };
 

@@ -14,36 +14,36 @@ const double Oversampler::stage2Coefs[4] = { 0.07986642623635744, 0.283829344874
 
 namespace
 {
-    using Lanes = Oversampler::Lanes;
-    using LaneBits = std::int64_t __attribute__ ((vector_size (32)));
+using Lanes = Oversampler::Lanes;
+using LaneBits = std::int64_t __attribute__ ((vector_size (32)));
 
-    // Branch A of a half-band takes the even coefficients, branch B the odd ones.
-    template <int Sections>
-    void setUp (Oversampler::AllpassLanes<Sections>& group, const double* table)
+// Branch A of a half-band takes the even coefficients, branch B the odd ones.
+template <int Sections>
+void setUp (Oversampler::AllpassLanes<Sections>& group, const double* table)
+{
+    for (int s = 0; s < Sections; ++s)
     {
-        for (int s = 0; s < Sections; ++s)
-        {
-            group.in[s] = group.out[s] = Lanes {};
-            group.coef[s] = Lanes { table[2 * s], table[2 * s + 1], table[2 * s], table[2 * s + 1] };
-        }
-    }
-
-    // w = (v - out) c + in per lane; the memories take v and w flushed below 1e-30, the unflushed w goes on.
-    template <int Sections>
-    inline Lanes run (Oversampler::AllpassLanes<Sections>& g, Lanes v)
-    {
-        for (int s = 0; s < Sections; ++s)
-        {
-            const Lanes w = (v - g.out[s]) * g.coef[s] + g.in[s];
-            const LaneBits magnitude = (LaneBits) w & 0x7fffffffffffffffLL;
-            const LaneBits tiny = (Lanes) magnitude < flushLimit;
-            g.in[s] = v;
-            g.out[s] = (Lanes) ((LaneBits) w & ~tiny);
-            v = w;
-        }
-        return v;
+        group.in[s] = group.out[s] = Lanes {};
+        group.coef[s] = Lanes { table[2 * s], table[2 * s + 1], table[2 * s], table[2 * s + 1] };
     }
 }
+
+// w = (v - out) c + in per lane; the memories take v and w flushed below 1e-30, the unflushed w goes on.
+template <int Sections>
+inline Lanes run (Oversampler::AllpassLanes<Sections>& g, Lanes v)
+{
+    for (int s = 0; s < Sections; ++s)
+    {
+        const Lanes w = (v - g.out[s]) * g.coef[s] + g.in[s];
+        const LaneBits magnitude = (LaneBits) w & 0x7fffffffffffffffLL;
+        const LaneBits tiny = (Lanes) magnitude < flushLimit;
+        g.in[s] = v;
+        g.out[s] = (Lanes) ((LaneBits) w & ~tiny);
+        v = w;
+    }
+    return v;
+}
+} // namespace
 
 void Oversampler::clear()
 {
@@ -65,7 +65,8 @@ void Oversampler::up (const double v[2], double sub[2][4])
     const Lanes first = run (upStage1, Lanes { v[0], v[0], v[1], v[1] });
     for (int c = 0; c < 2; ++c)
     {
-        const Lanes second = run (upStage2[c], Lanes { first[2 * c], first[2 * c], first[2 * c + 1], first[2 * c + 1] });
+        const Lanes second =
+            run (upStage2[c], Lanes { first[2 * c], first[2 * c], first[2 * c + 1], first[2 * c + 1] });
         for (int k = 0; k < 4; ++k)
             sub[c][k] = second[k];
     }
@@ -78,7 +79,8 @@ void Oversampler::down (const double sub[2][4], double y[2])
     double pq[2][2];
     for (int c = 0; c < 2; ++c)
     {
-        const Lanes second = run (downStage2[c], Lanes { sub[c][0], delayedStage2[c][0], sub[c][2], delayedStage2[c][1] });
+        const Lanes second =
+            run (downStage2[c], Lanes { sub[c][0], delayedStage2[c][0], sub[c][2], delayedStage2[c][1] });
         delayedStage2[c][0] = sub[c][1];
         delayedStage2[c][1] = sub[c][3];
         pq[c][0] = 0.5 * (second[0] + second[1]);

@@ -33,8 +33,11 @@ void VuskProcessor::FaceBands::measure (const float* const* channels, int numCha
 
         // Written so that a NaN never replaces a peak.
         const float l = std::abs (states[0]), m = std::abs (states[2] - states[1]), h = std::abs (x - states[3]);
-        if (l > low) low = l;
-        if (m > mid) mid = m;
-        if (h > high) high = h;
+        if (l > low)
+            low = l;
+        if (m > mid)
+            mid = m;
+        if (h > high)
+            high = h;
     }
 }

@@ -4,11 +4,11 @@
 
 namespace
 {
-    const juce::String knobId { "vusk" };
-    constexpr int ringSlotsPerChannel = 7;
-    constexpr int ringSize = 2 * ringSlotsPerChannel;
-    constexpr double knobDefault = 35.0;
-}
+const juce::String knobId { "vusk" };
+constexpr int ringSlotsPerChannel = 7;
+constexpr int ringSize = 2 * ringSlotsPerChannel;
+constexpr double knobDefault = 35.0;
+} // namespace
 
 VuskProcessor::VuskProcessor()
     : juce::AudioProcessor (BusesProperties()

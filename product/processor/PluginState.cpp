@@ -8,108 +8,114 @@
 
 namespace
 {
-    const juce::Identifier partLevelDbId { "partLevelDb" };
-    const juce::Identifier partSecondsId { "partSeconds" };
-    constexpr double defaultPartLevelDb = -24.0;
+const juce::Identifier partLevelDbId { "partLevelDb" };
+const juce::Identifier partSecondsId { "partSeconds" };
+constexpr double defaultPartLevelDb = -24.0;
 
-    bool clampRestoredLevel (double& levelDb, double& seconds)
-    {
-        if (! std::isfinite (levelDb) || ! (seconds > 0.0))
-            return false;
-        levelDb = juce::jlimit (-80.0, 6.0, levelDb);
-        seconds = juce::jmin (seconds, 10.0);
-        return true;
-    }
+bool clampRestoredLevel (double& levelDb, double& seconds)
+{
+    if (! std::isfinite (levelDb) || ! (seconds > 0.0))
+        return false;
+    levelDb = juce::jlimit (-80.0, 6.0, levelDb);
+    seconds = juce::jmin (seconds, 10.0);
+    return true;
+}
 
-    // Only a whole, plain number counts: JUCE's own reading takes "abc" as 0 and "60x" as 60.
-    double readNumber (const juce::XmlElement& e, const juce::Identifier& name, double whenAbsent)
-    {
-        if (! e.hasAttribute (name.toString()))
-            return whenAbsent;
-        const auto text = e.getStringAttribute (name.toString()).toStdString();
-        double value = 0.0;
-        const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
-        const bool whole = error == std::errc() && end == text.data() + text.size() && ! text.empty();
-        return whole && (std::isnormal (value) || value == 0.0) ? value : std::nan ("");
-    }
+// Only a whole, plain number counts: JUCE's own reading takes "abc" as 0 and "60x" as 60.
+double readNumber (const juce::XmlElement& e, const juce::Identifier& name, double whenAbsent)
+{
+    if (! e.hasAttribute (name.toString()))
+        return whenAbsent;
+    const auto text = e.getStringAttribute (name.toString()).toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+    const bool whole = error == std::errc() && end == text.data() + text.size() && ! text.empty();
+    return whole && (std::isnormal (value) || value == 0.0) ? value : std::nan ("");
+}
 
-    // A value that is not a number would otherwise stay in the tree, be saved again and disagree with
-    // the knob; without the attribute the parameter keeps its default.
-    void dropValuesThatAreNotNumbers (juce::XmlElement& root)
+// A value that is not a number would otherwise stay in the tree, be saved again and disagree with
+// the knob; without the attribute the parameter keeps its default.
+void dropValuesThatAreNotNumbers (juce::XmlElement& root)
+{
+    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
     {
-        for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
-        {
-            const double value = readNumber (*param, "value", 0.0);
-            if (! std::isfinite (value))
-                param->removeAttribute ("value");
-            else if (param->hasAttribute ("value"))
-                param->setAttribute ("value", value);
-        }
+        const double value = readNumber (*param, "value", 0.0);
+        if (! std::isfinite (value))
+            param->removeAttribute ("value");
+        else if (param->hasAttribute ("value"))
+            param->setAttribute ("value", value);
     }
 }
+} // namespace
 
 namespace
 {
-    bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-    bool startsName (char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (unsigned char) c >= 0x80;
-    }
-
-    bool isNameChar (char c) { return startsName (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-    // JUCE's UTF-8 reader trusts a lead byte's count of continuation bytes and can step over the text's end.
-    bool isUtf8 (const char* text, size_t length)
-    {
-        const auto* b = reinterpret_cast<const unsigned char*> (text);
-        for (size_t i = 0; i < length;)
-        {
-            const unsigned char c = b[i];
-            int more = 0;
-            unsigned char low = 0x80, high = 0xbf;
-            if (c < 0x80)
-                more = 0;
-            else if (c >= 0xc2 && c <= 0xdf)
-                more = 1;
-            else if (c >= 0xe0 && c <= 0xef)
-            {
-                more = 2;
-                low = c == 0xe0 ? 0xa0 : 0x80;
-                high = c == 0xed ? 0x9f : 0xbf;
-            }
-            else if (c >= 0xf0 && c <= 0xf4)
-            {
-                more = 3;
-                low = c == 0xf0 ? 0x90 : 0x80;
-                high = c == 0xf4 ? 0x8f : 0xbf;
-            }
-            else
-                return false;
-
-            if ((size_t) more >= length - i)
-                return false;
-            for (int k = 1; k <= more; ++k)
-            {
-                const unsigned char next = b[i + (size_t) k];
-                if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
-                    return false;
-            }
-            i += (size_t) more + 1;
-        }
-        return true;
-    }
-
-    // The text from 'from' up to and including the first 'what', or 0 when the text ends first.
-    size_t skipPast (const char* text, size_t length, size_t from, const char* what)
-    {
-        const size_t n = std::strlen (what);
-        for (size_t i = from; i + n <= length; ++i)
-            if (std::memcmp (text + i, what, n) == 0)
-                return i + n;
-        return 0;
-    }
+bool isSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+bool startsName (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (unsigned char) c >= 0x80;
+}
+
+bool isNameChar (char c)
+{
+    return startsName (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// JUCE's UTF-8 reader trusts a lead byte's count of continuation bytes and can step over the text's end.
+bool isUtf8 (const char* text, size_t length)
+{
+    const auto* b = reinterpret_cast<const unsigned char*> (text);
+    for (size_t i = 0; i < length;)
+    {
+        const unsigned char c = b[i];
+        int more = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (c < 0x80)
+            more = 0;
+        else if (c >= 0xc2 && c <= 0xdf)
+            more = 1;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            more = 2;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            more = 3;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if ((size_t) more >= length - i)
+            return false;
+        for (int k = 1; k <= more; ++k)
+        {
+            const unsigned char next = b[i + (size_t) k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                return false;
+        }
+        i += (size_t) more + 1;
+    }
+    return true;
+}
+
+// The text from 'from' up to and including the first 'what', or 0 when the text ends first.
+size_t skipPast (const char* text, size_t length, size_t from, const char* what)
+{
+    const size_t n = std::strlen (what);
+    for (size_t i = from; i + n <= length; ++i)
+        if (std::memcmp (text + i, what, n) == 0)
+            return i + n;
+    return 0;
+}
+} // namespace
 
 bool isWholeXmlDocument (const char* text, size_t length, int maxNesting)
 {
@@ -137,7 +143,8 @@ bool isWholeXmlDocument (const char* text, size_t length, int maxNesting)
 
         const char* rest = text + i;
         const size_t left = length - i;
-        const auto startsWith = [&] (const char* s) { return left >= std::strlen (s) && std::memcmp (rest, s, std::strlen (s)) == 0; };
+        const auto startsWith = [&] (const char* s)
+        { return left >= std::strlen (s) && std::memcmp (rest, s, std::strlen (s)) == 0; };
 
         if (startsWith ("<!--"))
         {

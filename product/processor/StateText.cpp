@@ -7,14 +7,14 @@
 
 namespace
 {
-    // The characters of juce::MemoryBlock::toBase64Encoding, in order of their six-bit values.
-    constexpr const char* table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+// The characters of juce::MemoryBlock::toBase64Encoding, in order of their six-bit values.
+constexpr const char* table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
-    bool isTableCharacter (char c)
-    {
-        return c != 0 && std::strchr (table, c) != nullptr;
-    }
+bool isTableCharacter (char c)
+{
+    return c != 0 && std::strchr (table, c) != nullptr;
 }
+} // namespace
 
 bool readStateText (const char* text, size_t length, juce::MemoryBlock& state)
 {

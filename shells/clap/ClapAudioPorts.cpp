@@ -5,26 +5,26 @@ namespace clapshell
 
 namespace
 {
-    const char* portTypeFor (const juce::AudioChannelSet& set)
-    {
-        if (set == juce::AudioChannelSet::mono())
-            return CLAP_PORT_MONO;
-        if (set == juce::AudioChannelSet::stereo())
-            return CLAP_PORT_STEREO;
-        return nullptr;
-    }
-
-    juce::AudioProcessor::BusesLayout symmetricLayout (const juce::AudioProcessor& processor,
-                                                       const juce::AudioChannelSet& set)
-    {
-        auto layout = processor.getBusesLayout();
-        if (! layout.inputBuses.isEmpty())
-            layout.inputBuses.getReference (0) = set;
-        if (! layout.outputBuses.isEmpty())
-            layout.outputBuses.getReference (0) = set;
-        return layout;
-    }
+const char* portTypeFor (const juce::AudioChannelSet& set)
+{
+    if (set == juce::AudioChannelSet::mono())
+        return CLAP_PORT_MONO;
+    if (set == juce::AudioChannelSet::stereo())
+        return CLAP_PORT_STEREO;
+    return nullptr;
 }
+
+juce::AudioProcessor::BusesLayout symmetricLayout (const juce::AudioProcessor& processor,
+                                                   const juce::AudioChannelSet& set)
+{
+    auto layout = processor.getBusesLayout();
+    if (! layout.inputBuses.isEmpty())
+        layout.inputBuses.getReference (0) = set;
+    if (! layout.outputBuses.isEmpty())
+        layout.outputBuses.getReference (0) = set;
+    return layout;
+}
+} // namespace
 
 AudioPorts::AudioPorts (juce::AudioProcessor& p) : processor (p)
 {

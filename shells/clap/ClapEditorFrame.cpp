@@ -10,7 +10,9 @@ namespace clapshell
 
 EditorFrame::EditorFrame (juce::AudioProcessor& p, juce::AudioProcessorEditor& e,
                           std::function<void (uint32_t, uint32_t)> onResized)
-    : processor (p), editor (&e), onEditorResized (std::move (onResized))
+    : processor (p),
+      editor (&e),
+      onEditorResized (std::move (onResized))
 {
     if (const auto* c = editor->getConstrainer())
     {
@@ -182,7 +184,8 @@ void EditorFrame::limitEditorForScale()
     // Scaled up, the editor's own maximum would make a window larger than the editor may be.
     const auto narrowed = [this] (int ownMin, int ownMax)
     { return juce::jlimit (ownMin, ownMax, (int) std::floor (ownMax / (double) editorScale)); };
-    c->setSizeLimits (ownMinWidth, ownMinHeight, narrowed (ownMinWidth, ownMaxWidth), narrowed (ownMinHeight, ownMaxHeight));
+    c->setSizeLimits (ownMinWidth, ownMinHeight, narrowed (ownMinWidth, ownMaxWidth),
+                      narrowed (ownMinHeight, ownMaxHeight));
     editor->setBoundsConstrained (editor->getBounds());
 }
 

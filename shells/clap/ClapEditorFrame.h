@@ -19,7 +19,8 @@ class EditorFrame : public juce::Component, private juce::ComponentListener
 {
 public:
     // onEditorResized gets the new physical size when the editor resizes itself (its corner, its own code).
-    EditorFrame (juce::AudioProcessor&, juce::AudioProcessorEditor&, std::function<void (uint32_t, uint32_t)> onEditorResized);
+    EditorFrame (juce::AudioProcessor&, juce::AudioProcessorEditor&,
+                 std::function<void (uint32_t, uint32_t)> onEditorResized);
     ~EditorFrame() override;
 
     bool attachTo (clap_xwnd parent);

@@ -15,14 +15,14 @@ namespace clapshell
 
 namespace
 {
-    // Instances that run JUCE's own message thread; while any does, the host must not dispatch too.
-    std::atomic<int> ownThreadUsers { 0 };
-    // Instances whose host dispatches JUCE's messages.
-    std::atomic<int> hostDrivenUsers { 0 };
+// Instances that run JUCE's own message thread; while any does, the host must not dispatch too.
+std::atomic<int> ownThreadUsers { 0 };
+// Instances whose host dispatches JUCE's messages.
+std::atomic<int> hostDrivenUsers { 0 };
 
-    // Enough to empty the queue; a message that keeps posting itself must not hold the host's thread.
-    constexpr int maxMessagesPerDispatch = 1000;
-}
+// Enough to empty the queue; a message that keeps posting itself must not hold the host's thread.
+constexpr int maxMessagesPerDispatch = 1000;
+} // namespace
 
 struct HostMessageLoop::OwnThread
 {

@@ -44,8 +44,8 @@ ParameterBridge::~ParameterBridge()
 
 const ParameterBridge::Entry* ParameterBridge::find (clap_id id) const noexcept
 {
-    auto it = std::lower_bound (entries.begin(), entries.end(), id,
-                                [] (const Entry& e, clap_id key) { return e.id < key; });
+    auto it =
+        std::lower_bound (entries.begin(), entries.end(), id, [] (const Entry& e, clap_id key) { return e.id < key; });
     return it != entries.end() && it->id == id ? &*it : nullptr;
 }
 
@@ -238,8 +238,8 @@ void ParameterBridge::parameterValueChanged (int parameterIndex, float newValue)
 void ParameterBridge::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
     if (auto* e = findByParameterIndex (parameterIndex))
-        push ({ (uint16_t) (gestureIsStarting ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END),
-                e->id, 0.0 });
+        push ({ (uint16_t) (gestureIsStarting ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END), e->id,
+                0.0 });
 }
 
 } // namespace clapshell

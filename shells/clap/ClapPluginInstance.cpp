@@ -242,28 +242,32 @@ bool PluginInstance::guiCreate (const char* api, bool isFloating)
         return false;
 
     messageLoop->settleForEditor();
-    return onMessageThread ([this]
-    {
-        auto* editor = processor->createEditorIfNeeded();
-        if (editor == nullptr)
-            return false;
-
-        editorFrame = std::make_unique<EditorFrame> (*processor, *editor, [this] (uint32_t w, uint32_t h)
+    return onMessageThread (
+        [this]
         {
-            if (hostGui != nullptr && hostGui->request_resize != nullptr)
-                hostGui->request_resize (host, w, h);
+            auto* editor = processor->createEditorIfNeeded();
+            if (editor == nullptr)
+                return false;
+
+            editorFrame =
+                std::make_unique<EditorFrame> (*processor, *editor,
+                                               [this] (uint32_t w, uint32_t h)
+                                               {
+                                                   if (hostGui != nullptr && hostGui->request_resize != nullptr)
+                                                       hostGui->request_resize (host, w, h);
+                                               });
+            return true;
         });
-        return true;
-    });
 }
 
 bool PluginInstance::guiShow (bool shouldBeShown)
 {
-    return withFrame (&plugin, [&] (EditorFrame& frame)
-    {
-        frame.setShown (shouldBeShown);
-        return true;
-    });
+    return withFrame (&plugin,
+                      [&] (EditorFrame& frame)
+                      {
+                          frame.setShown (shouldBeShown);
+                          return true;
+                      });
 }
 
 void PluginInstance::guiDestroy()
@@ -368,17 +372,17 @@ const clap_plugin_gui_t PluginInstance::guiExtension {
     { return withFrame (p, [&] (EditorFrame& frame) { return frame.setHostScale (scale); }); },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
-        return width != nullptr && height != nullptr && withFrame (p, [&] (EditorFrame& frame)
-        {
-            frame.getPhysicalSize (*width, *height);
-            return true;
-        });
+        return width != nullptr && height != nullptr
+               && withFrame (p,
+                             [&] (EditorFrame& frame)
+                             {
+                                 frame.getPhysicalSize (*width, *height);
+                                 return true;
+                             });
     },
     [] (const clap_plugin_t* p) { return withFrame (p, [] (EditorFrame& frame) { return frame.canResize(); }); },
     [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
-    {
-        return hints != nullptr && withFrame (p, [&] (EditorFrame& frame) { return frame.getResizeHints (*hints); });
-    },
+    { return hints != nullptr && withFrame (p, [&] (EditorFrame& frame) { return frame.getResizeHints (*hints); }); },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
         return width != nullptr && height != nullptr
@@ -419,14 +423,10 @@ const void* PluginInstance::extension (const clap_plugin_t*, const char* id)
         const char* id;
         const void* table;
     } tables[] = {
-        { CLAP_EXT_AUDIO_PORTS, &audioPortsExtension },
-        { CLAP_EXT_AUDIO_PORTS_CONFIG, &audioPortsConfigExtension },
-        { CLAP_EXT_PARAMS, &paramsExtension },
-        { CLAP_EXT_STATE, &stateExtension },
-        { CLAP_EXT_LATENCY, &latencyExtension },
-        { CLAP_EXT_GUI, &guiExtension },
-        { CLAP_EXT_TIMER_SUPPORT, &timerExtension },
-        { CLAP_EXT_POSIX_FD_SUPPORT, &posixFdExtension },
+        { CLAP_EXT_AUDIO_PORTS, &audioPortsExtension }, { CLAP_EXT_AUDIO_PORTS_CONFIG, &audioPortsConfigExtension },
+        { CLAP_EXT_PARAMS, &paramsExtension },          { CLAP_EXT_STATE, &stateExtension },
+        { CLAP_EXT_LATENCY, &latencyExtension },        { CLAP_EXT_GUI, &guiExtension },
+        { CLAP_EXT_TIMER_SUPPORT, &timerExtension },    { CLAP_EXT_POSIX_FD_SUPPORT, &posixFdExtension },
     };
 
     for (const auto& t : tables)

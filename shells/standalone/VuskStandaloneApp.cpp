@@ -14,20 +14,25 @@
 
 namespace
 {
-    std::atomic<bool> quitSignalled { false };
-    static_assert (std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+std::atomic<bool> quitSignalled { false };
+static_assert (std::atomic<bool>::is_always_lock_free, "read from a signal handler");
 
-    extern "C" void noteQuitSignal (int) { quitSignalled.store (true); }
-
-    void quitOnTerminationSignals()
-    {
-        struct sigaction action {};
-        action.sa_handler = noteQuitSignal;
-        sigemptyset (&action.sa_mask);
-        sigaction (SIGTERM, &action, nullptr);
-        sigaction (SIGINT, &action, nullptr);
-    }
+extern "C" void noteQuitSignal (int)
+{
+    quitSignalled.store (true);
 }
+
+void quitOnTerminationSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = noteQuitSignal;
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGTERM, &action, nullptr);
+    sigaction (SIGINT, &action, nullptr);
+}
+} // namespace
 
 class VuskStandaloneApp : public juce::JUCEApplication, private juce::Timer
 {
@@ -73,7 +78,12 @@ public:
     void systemRequestedQuit() override
     {
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-            juce::Timer::callAfterDelay (100, [] { if (auto* app = getInstance()) app->systemRequestedQuit(); });
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
         else
             quit();
     }

@@ -39,16 +39,19 @@ juce::Colour pixelAfter (int size, juce::Point<int> at, std::function<void (juce
 
 TEST_F (ArtImageTest, PicksTheSmallestDensityThatCoversThePixelScale)
 {
-    struct Case { const char* layer; float pixelScale; int density; };
+    struct Case
+    {
+        const char* layer;
+        float pixelScale;
+        int density;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        { "twoOnly",  0.5f,    2 }, { "twoOnly",  1.0f,    2 }, { "twoOnly",  3.0f,   2 },
-        { "oneThree", 1.0f,    1 }, { "oneThree", 1.5f,    3 }, { "oneThree", 2.0f,   3 },
-        { "oneTwo",   3.0f,    2 }, { "oneTwo",   1.25f,   2 }, { "oneTwo",   1.0f,   1 },
-        { "all",      0.0f,    1 }, { "all",      -2.0f,   1 }, { "all",      1.001f, 1 },
-        { "all",      1.0011f, 2 }, { "all",      1.5f,    2 }, { "all",      2.001f, 2 },
-        { "all",      2.0011f, 3 }, { "all",      2.5f,    3 }, { "all",      4.0f,   3 },
-        { "all",      1.0e30f, 3 }, { "all",      nan,     1 },
+        { "twoOnly", 0.5f, 2 },  { "twoOnly", 1.0f, 2 },  { "twoOnly", 3.0f, 2 }, { "oneThree", 1.0f, 1 },
+        { "oneThree", 1.5f, 3 }, { "oneThree", 2.0f, 3 }, { "oneTwo", 3.0f, 2 },  { "oneTwo", 1.25f, 2 },
+        { "oneTwo", 1.0f, 1 },   { "all", 0.0f, 1 },      { "all", -2.0f, 1 },    { "all", 1.001f, 1 },
+        { "all", 1.0011f, 2 },   { "all", 1.5f, 2 },      { "all", 2.001f, 2 },   { "all", 2.0011f, 3 },
+        { "all", 2.5f, 3 },      { "all", 4.0f, 3 },      { "all", 1.0e30f, 3 },  { "all", nan, 1 },
     };
 
     for (const auto& c : cases)
@@ -64,10 +67,11 @@ TEST_F (ArtImageTest, PicksTheSmallestDensityThatCoversThePixelScale)
         EXPECT_EQ (image.getHeight(), 3 * c.density);
 
         // What reaches the screen is that density's art.
-        const auto drawn = pixelAfter (8, { 4, 4 }, [&] (juce::Graphics& g)
-        {
-            EXPECT_TRUE (art.draw (g, { 0, 0, 8, 8 }, c.pixelScale, juce::RectanglePlacement::stretchToFit));
-        });
+        const auto drawn = pixelAfter (
+            8, { 4, 4 },
+            [&] (juce::Graphics& g) {
+                EXPECT_TRUE (art.draw (g, { 0, 0, 8, 8 }, c.pixelScale, juce::RectanglePlacement::stretchToFit));
+            });
         EXPECT_EQ (drawn, artfixture::densityColour (c.density));
     }
 }
@@ -78,18 +82,19 @@ TEST_F (ArtImageTest, CorruptWantedDensityDrawsNothingAndIsRetried)
     const auto& flaky = layer ("flaky");
 
     EXPECT_EQ (flaky.densityFor (2.0f), 2);
-    EXPECT_FALSE (flaky.forScale (2.0f).isValid());   // no fallback to 1x or 3x
-    pixelAfter (8, {}, [&] (juce::Graphics& g)
-    {
-        EXPECT_FALSE (flaky.draw (g, { 0, 0, 8, 8 }, 2.0f, juce::RectanglePlacement::stretchToFit));
-        EXPECT_FALSE (flaky.drawFrame (g, { 0, 0, 8, 8 }, 2.0f, 0, 1));
-        EXPECT_FALSE (flaky.drawRotated (g, { 0, 0, 8, 8 }, 2.0f, 0.0f));
-    });
-    EXPECT_TRUE (flaky.forScale (1.0f).isValid());     // other densities are unaffected
+    EXPECT_FALSE (flaky.forScale (2.0f).isValid()); // no fallback to 1x or 3x
+    pixelAfter (8, {},
+                [&] (juce::Graphics& g)
+                {
+                    EXPECT_FALSE (flaky.draw (g, { 0, 0, 8, 8 }, 2.0f, juce::RectanglePlacement::stretchToFit));
+                    EXPECT_FALSE (flaky.drawFrame (g, { 0, 0, 8, 8 }, 2.0f, 0, 1));
+                    EXPECT_FALSE (flaky.drawRotated (g, { 0, 0, 8, 8 }, 2.0f, 0.0f));
+                });
+    EXPECT_TRUE (flaky.forScale (1.0f).isValid()); // other densities are unaffected
     EXPECT_TRUE (flaky.forScale (3.0f).isValid());
 
     artfixture::setFlakyBroken (false);
-    EXPECT_EQ (flaky.forScale (2.0f).getWidth(), 8);   // the failed decode was not remembered
+    EXPECT_EQ (flaky.forScale (2.0f).getWidth(), 8); // the failed decode was not remembered
 
     // A layer whose only density never decodes: listed, but no size and nothing drawn.
     const auto& broken = layer ("broken");
@@ -131,9 +136,13 @@ TEST_F (ArtImageTest, FilmStripFramesAreClampedToTheStrip)
 {
     const auto& strip = layer ("strip");
 
-    struct Case { int frame; juce::Colour colour; };
+    struct Case
+    {
+        int frame;
+        juce::Colour colour;
+    };
     const Case cases[] = {
-        { 0, juce::Colours::red }, { 1, juce::Colours::lime }, { 2, juce::Colours::blue },
+        { 0, juce::Colours::red },  { 1, juce::Colours::lime }, { 2, juce::Colours::blue },
         { 7, juce::Colours::blue }, { -3, juce::Colours::red },
     };
 
@@ -143,21 +152,22 @@ TEST_F (ArtImageTest, FilmStripFramesAreClampedToTheStrip)
         // Both the corner and the centre: the frame is stretched over the whole area.
         for (auto at : { juce::Point<int> (1, 1), juce::Point<int> (10, 10), juce::Point<int> (18, 18) })
         {
-            const auto drawn = pixelAfter (20, at, [&] (juce::Graphics& g)
-            {
-                EXPECT_TRUE (strip.drawFrame (g, { 0, 0, 20, 20 }, 1.0f, c.frame, 3));
-            });
+            const auto drawn = pixelAfter (20, at,
+                                           [&] (juce::Graphics& g) {
+                                               EXPECT_TRUE (strip.drawFrame (g, { 0, 0, 20, 20 }, 1.0f, c.frame, 3));
+                                           });
             EXPECT_EQ (drawn, c.colour);
         }
     }
 
-    pixelAfter (20, {}, [&] (juce::Graphics& g)
-    {
-        EXPECT_FALSE (strip.drawFrame (g, { 0, 0, 20, 20 }, 1.0f, 0, 31));   // frames narrower than a pixel
-        EXPECT_FALSE (strip.drawFrame (g, { 0, 0, 20, 20 }, 1.0f, 0, 0));
-        EXPECT_FALSE (strip.drawFrame (g, { 0, 0, 0, 20 }, 1.0f, 0, 3));
-        EXPECT_FALSE (strip.draw (g, { 0, 0, 20, -1 }, 1.0f, juce::RectanglePlacement::stretchToFit));
-    });
+    pixelAfter (20, {},
+                [&] (juce::Graphics& g)
+                {
+                    EXPECT_FALSE (strip.drawFrame (g, { 0, 0, 20, 20 }, 1.0f, 0, 31)); // frames narrower than a pixel
+                    EXPECT_FALSE (strip.drawFrame (g, { 0, 0, 20, 20 }, 1.0f, 0, 0));
+                    EXPECT_FALSE (strip.drawFrame (g, { 0, 0, 0, 20 }, 1.0f, 0, 3));
+                    EXPECT_FALSE (strip.draw (g, { 0, 0, 20, -1 }, 1.0f, juce::RectanglePlacement::stretchToFit));
+                });
 }
 
 TEST_F (ArtImageTest, RotatedArtScalesByTheAreaWidthOnly)
@@ -168,16 +178,15 @@ TEST_F (ArtImageTest, RotatedArtScalesByTheAreaWidthOnly)
 
     auto opaqueAt = [&] (float angle, juce::Point<int> at)
     {
-        return pixelAfter (60, at, [&] (juce::Graphics& g)
-        {
-            EXPECT_TRUE (bar.drawRotated (g, area, 1.0f, angle));
-        }).getAlpha() > 200;
+        return pixelAfter (60, at, [&] (juce::Graphics& g) { EXPECT_TRUE (bar.drawRotated (g, area, 1.0f, angle)); })
+                   .getAlpha()
+               > 200;
     };
 
     EXPECT_TRUE (opaqueAt (0.0f, { 11, 30 }));
     EXPECT_TRUE (opaqueAt (0.0f, { 48, 30 }));
     EXPECT_TRUE (opaqueAt (0.0f, { 30, 25 }));
-    EXPECT_TRUE (opaqueAt (0.0f, { 30, 35 }));   // past the area: height follows the width's factor
+    EXPECT_TRUE (opaqueAt (0.0f, { 30, 35 })); // past the area: height follows the width's factor
     EXPECT_FALSE (opaqueAt (0.0f, { 8, 30 }));
     EXPECT_FALSE (opaqueAt (0.0f, { 30, 22 }));
 
@@ -197,14 +206,14 @@ TEST_F (ArtImageTest, ReleaseDecodedFreesPixelsAndKeepsTheBytes)
 
     all.forScale (1.0f);
     all.forScale (2.0f);
-    const auto kept = all.forScale (2.0f);   // a caller's copy keeps its pixels alive
+    const auto kept = all.forScale (2.0f); // a caller's copy keeps its pixels alive
 
     EXPECT_EQ (all.releaseDecoded(), (4 * 3 + 8 * 6) * 4);
     EXPECT_EQ (all.releaseDecoded(), 0);
     EXPECT_TRUE (kept.isValid());
     EXPECT_EQ (kept.getReferenceCount(), 1);
 
-    EXPECT_TRUE (all.forScale (2.0f).isValid());   // decodes again
+    EXPECT_TRUE (all.forScale (2.0f).isValid()); // decodes again
     EXPECT_EQ (store.releaseDecoded(), 8 * 6 * 4);
 }
 

@@ -27,14 +27,19 @@ const char* const older = R"({"frames": {"lamp": 3, "button": 2},
 
 TEST (ArtManifest, AddsOnlyJsonObjects)
 {
-    struct Case { const char* text; int size; size_t layers; };
+    struct Case
+    {
+        const char* text;
+        int size;
+        size_t layers;
+    };
     const Case cases[] = {
-        { R"({"a": 1})",  -1, 1 },
-        { R"([1, 2, 3])", -1, 0 },   // an array is not a layer
-        { "{ nope",       -1, 0 },   // does not parse
-        { "42",           -1, 0 },
-        { "",             -1, 0 },
-        { R"({"a": 1})",   0, 0 },   // no bytes
+        { R"({"a": 1})", -1, 1 },
+        { R"([1, 2, 3])", -1, 0 }, // an array is not a layer
+        { "{ nope", -1, 0 },       // does not parse
+        { "42", -1, 0 },
+        { "", -1, 0 },
+        { R"({"a": 1})", 0, 0 },        // no bytes
         { R"({"a": 1}garbage)", 8, 1 }, // only size bytes are read; no terminator needed
     };
 
@@ -56,17 +61,18 @@ TEST (ArtManifest, LookupWalksDottedPathsNewestLayerFirst)
     const char* const newer = R"({"frames": {"lamp": 7, "button": null}, "layout": {"content": 5}})";
     const auto m = manifestOf ({ older, newer });
 
-    struct Case { const char* path; juce::var expected; };
+    struct Case
+    {
+        const char* path;
+        juce::var expected;
+    };
     const Case cases[] = {
-        { "frames.lamp",      7 },          // newest layer wins
-        { "frames.button",    2 },          // null in the newer layer falls through
-        { "layout.content",   5 },          // the newer value wins even with another type
-        { "layout.content.0", {} },         // never indexes into an array
-        { "layout.logo.0",    {} },
-        { "knob.startDegrees", -150 },
-        { "frames.missing",   {} },
-        { "frames..lamp",     {} },
-        { "missing",          {} },
+        { "frames.lamp", 7 },       // newest layer wins
+        { "frames.button", 2 },     // null in the newer layer falls through
+        { "layout.content", 5 },    // the newer value wins even with another type
+        { "layout.content.0", {} }, // never indexes into an array
+        { "layout.logo.0", {} },    { "knob.startDegrees", -150 }, { "frames.missing", {} }, { "frames..lamp", {} },
+        { "missing", {} },
     };
 
     for (const auto& c : cases)
@@ -93,7 +99,7 @@ TEST (ArtManifest, EmptyManifestGivesFallbacks)
     EXPECT_TRUE (m.lookup ("frames.lamp").isVoid());
     EXPECT_EQ (m.rect ("logo", fallback), fallback);
     EXPECT_FALSE (m.hasRect ("logo"));
-    EXPECT_EQ (m.frames ("lamp", -3), -3);   // an absent count keeps even a fallback below 1
+    EXPECT_EQ (m.frames ("lamp", -3), -3); // an absent count keeps even a fallback below 1
     EXPECT_EQ (m.glyphOrder ("0123456789.-+ "), "0123456789.-+ ");
     EXPECT_EQ (m.knobAngles ({ -1.0f, 1.0f }), juce::Range<float> (-1.0f, 1.0f));
     EXPECT_EQ (m.designSize ({ 7, 8 }), juce::Point<int> (7, 8));
@@ -106,15 +112,17 @@ TEST (ArtManifest, RectanglesNeedFourNumbers)
         "text": "1 2 3 4", "strings": ["1.5", "2", "x", 4], "object": {"x": 1}}})" });
     const juce::Rectangle<float> fallback (9, 9, 9, 9);
 
-    struct Case { const char* name; bool has; juce::Rectangle<float> expected; };
+    struct Case
+    {
+        const char* name;
+        bool has;
+        juce::Rectangle<float> expected;
+    };
     const Case cases[] = {
-        { "four",    true,  { 1, 2, 3, 4 } },
-        { "five",    true,  { 1, 2, 3, 4 } },
-        { "strings", true,  { 1.5f, 2, 0, 4 } },   // converted as juce::var does
-        { "three",   false, fallback },
-        { "text",    false, fallback },
-        { "object",  false, fallback },
-        { "absent",  false, fallback },
+        { "four", true, { 1, 2, 3, 4 } },       { "five", true, { 1, 2, 3, 4 } },
+        { "strings", true, { 1.5f, 2, 0, 4 } }, // converted as juce::var does
+        { "three", false, fallback },           { "text", false, fallback },
+        { "object", false, fallback },          { "absent", false, fallback },
     };
 
     for (const auto& c : cases)
@@ -127,12 +135,18 @@ TEST (ArtManifest, RectanglesNeedFourNumbers)
 
 TEST (ArtManifest, FrameCountsAreAtLeastOne)
 {
-    const auto m = manifestOf ({ R"({"frames": {"three": 3, "zero": 0, "negative": -4, "text": "6", "word": "many"}})" });
+    const auto m =
+        manifestOf ({ R"({"frames": {"three": 3, "zero": 0, "negative": -4, "text": "6", "word": "many"}})" });
 
-    struct Case { const char* name; int fallback; int expected; };
+    struct Case
+    {
+        const char* name;
+        int fallback;
+        int expected;
+    };
     const Case cases[] = {
-        { "three", 9, 3 }, { "zero", 9, 1 }, { "negative", 9, 1 },
-        { "text", 9, 6 }, { "word", 9, 1 }, { "absent", 9, 9 }, { "absent", 0, 0 },
+        { "three", 9, 3 }, { "zero", 9, 1 },   { "negative", 9, 1 }, { "text", 9, 6 },
+        { "word", 9, 1 },  { "absent", 9, 9 }, { "absent", 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -146,10 +160,15 @@ TEST (ArtManifest, KnobAnglesNeedBothEnds)
 {
     const juce::Range<float> fallback (-1.0f, 1.0f);
 
-    struct Case { const char* json; float start; float end; };
+    struct Case
+    {
+        const char* json;
+        float start;
+        float end;
+    };
     const Case cases[] = {
         { R"({"knob": {"startDegrees": -150, "endDegrees": 150}})", -2.6179938f, 2.6179938f },
-        { R"({"knob": {"startDegrees": 150, "endDegrees": -150}})", 2.6179938f, 2.6179938f },   // empty range
+        { R"({"knob": {"startDegrees": 150, "endDegrees": -150}})", 2.6179938f, 2.6179938f }, // empty range
         { R"({"knob": {"startDegrees": -150}})", -1.0f, 1.0f },
         { R"({"knob": {"endDegrees": 150}})", -1.0f, 1.0f },
         { R"({"knob": {"startDegrees": 0, "endDegrees": null}})", -1.0f, 1.0f },

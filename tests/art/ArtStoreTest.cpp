@@ -23,16 +23,16 @@ TEST (ArtStore, BuildsLayersAndStacksCommonUnderArt)
     EXPECT_EQ (store.find ("al"), nullptr);
 
     ASSERT_NE (store.find ("all"), nullptr);
-    EXPECT_EQ (store.find ("all")->getMaxScale(), 3);   // "all_2x_png" counts as the same layer
+    EXPECT_EQ (store.find ("all")->getMaxScale(), 3); // "all_2x_png" counts as the same layer
 
     // A later resource of the same layer and density replaces the earlier one.
     ASSERT_NE (store.find ("dup"), nullptr);
     EXPECT_EQ (store.find ("dup")->forScale (1.0f).getPixelAt (0, 0), juce::Colours::lime);
 
     const auto& m = store.getManifest();
-    ASSERT_EQ (m.layers.size(), 2u);                        // charset_json is never read
-    EXPECT_EQ (m.frames ("lamp", 0), 5);                    // art.json over common.json
-    EXPECT_EQ (m.frames ("toggle", 0), 2);                  // common.json below still answers
+    ASSERT_EQ (m.layers.size(), 2u);       // charset_json is never read
+    EXPECT_EQ (m.frames ("lamp", 0), 5);   // art.json over common.json
+    EXPECT_EQ (m.frames ("toggle", 0), 2); // common.json below still answers
     EXPECT_EQ (m.rect ("logo", {}), juce::Rectangle<float> (1, 2, 3, 4));
     EXPECT_NEAR (m.knobAngles ({}).getEnd(), 2.618f, 1.0e-3f);
 }
@@ -41,9 +41,10 @@ TEST (ArtStore, IncompleteSourcesGiveEmptyStores)
 {
     const auto full = artfixture::source();
 
-    for (auto source : { zq::ArtSource {}, zq::ArtSource { full.names, 0, full.getResource },
-                         zq::ArtSource { full.names, -1, full.getResource }, zq::ArtSource { full.names, full.count, nullptr },
-                         zq::ArtSource { nullptr, full.count, full.getResource } })
+    for (auto source :
+         { zq::ArtSource {}, zq::ArtSource { full.names, 0, full.getResource },
+           zq::ArtSource { full.names, -1, full.getResource }, zq::ArtSource { full.names, full.count, nullptr },
+           zq::ArtSource { nullptr, full.count, full.getResource } })
     {
         const zq::ArtStore store (source);
         EXPECT_EQ (store.getNumLayers(), 0);
@@ -59,8 +60,8 @@ TEST (Skin, HoldsTheWellKnownLayersAndTheManifest)
 
     EXPECT_EQ (skin.panel, store.find ("panel"));
     EXPECT_NE (skin.panel, nullptr);
-    for (auto* absent : { skin.knob, skin.toggle, skin.button, skin.lamp, skin.bezel,
-                          skin.glyphs, skin.lettering, skin.selector })
+    for (auto* absent :
+         { skin.knob, skin.toggle, skin.button, skin.lamp, skin.bezel, skin.glyphs, skin.lettering, skin.selector })
         EXPECT_EQ (absent, nullptr);
 
     EXPECT_EQ (skin.store, &store);
@@ -107,7 +108,7 @@ TEST (ArtStoreCache, SharedByItsUsersAndFreedAfterTheLast)
         ASSERT_TRUE (decoded.isValid());
         EXPECT_EQ (decoded.getReferenceCount(), 2);
 
-        first.reset();   // the other user keeps the cache and its decoded art
+        first.reset(); // the other user keeps the cache and its decoded art
         EXPECT_EQ (decoded.getReferenceCount(), 2);
         EXPECT_EQ ((*second)->forSource (source), store);
     }
@@ -133,7 +134,12 @@ TEST (ArtStoreCache, BuildsEachStoreOnceUnderConcurrentRequests)
     struct Asker : juce::Thread
     {
         Asker (zq::ArtStoreCache& c, zq::ArtSource s, std::atomic<const zq::ArtStore*>& r)
-            : juce::Thread ("asker"), cache (c), source (s), result (r) {}
+            : juce::Thread ("asker"),
+              cache (c),
+              source (s),
+              result (r)
+        {
+        }
         void run() override { result = cache.forSource (source); }
         zq::ArtStoreCache& cache;
         zq::ArtSource source;

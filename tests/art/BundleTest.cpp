@@ -23,28 +23,56 @@ struct LayerSize
 
 // 1x sizes in design pixels.
 const LayerSize layerSizes[] = {
-    { "panel", 560, 420, true }, { "room0", 560, 420, true }, { "room20", 560, 420, true },
-    { "room50", 560, 420, true }, { "room75", 560, 420, true }, { "room100", 560, 420, true },
-    { "armsCymbalHit", 138, 110, false }, { "armsCymbalMid", 138, 110, false }, { "armsHit", 138, 110, false },
-    { "armsSilence", 138, 110, false }, { "armsTomMid", 138, 110, false }, { "armsTomUp", 138, 110, false },
-    { "head0", 95, 80, false }, { "head20", 95, 80, false }, { "head35", 95, 80, false },
-    { "head50", 95, 80, false }, { "head75", 95, 80, false }, { "head100", 95, 80, false },
-    { "cymbal", 49, 24, false }, { "cymbalL", 49, 24, false }, { "cymbalR", 49, 24, false },
-    { "micShakeL", 66, 41, false }, { "micShakeR", 66, 41, false },
-    { "micL", 84, 167, false }, { "micR", 85, 167, false },
-    { "lip100", 283, 157, false }, { "lip50", 286, 47, false }, { "lip75", 286, 45, false },
-    { "ripples", 369, 68, false }, { "body", 110, 166, false }, { "blink", 27, 20, false },
-    { "wince", 90, 59, false }, { "sweat", 149, 81, false }, { "kickLeg", 68, 106, false },
-    { "kit", 66, 73, false }, { "tomL", 34, 29, false }, { "tomR", 37, 29, false },
-    { "kickBoom", 50, 47, false }, { "flash", 25, 13, false }, { "hose", 102, 100, false },
-    { "puff", 95, 148, false }, { "lampLit", 78, 81, false }, { "dial", 46, 46, false },
+    { "panel", 560, 420, true },
+    { "room0", 560, 420, true },
+    { "room20", 560, 420, true },
+    { "room50", 560, 420, true },
+    { "room75", 560, 420, true },
+    { "room100", 560, 420, true },
+    { "armsCymbalHit", 138, 110, false },
+    { "armsCymbalMid", 138, 110, false },
+    { "armsHit", 138, 110, false },
+    { "armsSilence", 138, 110, false },
+    { "armsTomMid", 138, 110, false },
+    { "armsTomUp", 138, 110, false },
+    { "head0", 95, 80, false },
+    { "head20", 95, 80, false },
+    { "head35", 95, 80, false },
+    { "head50", 95, 80, false },
+    { "head75", 95, 80, false },
+    { "head100", 95, 80, false },
+    { "cymbal", 49, 24, false },
+    { "cymbalL", 49, 24, false },
+    { "cymbalR", 49, 24, false },
+    { "micShakeL", 66, 41, false },
+    { "micShakeR", 66, 41, false },
+    { "micL", 84, 167, false },
+    { "micR", 85, 167, false },
+    { "lip100", 283, 157, false },
+    { "lip50", 286, 47, false },
+    { "lip75", 286, 45, false },
+    { "ripples", 369, 68, false },
+    { "body", 110, 166, false },
+    { "blink", 27, 20, false },
+    { "wince", 90, 59, false },
+    { "sweat", 149, 81, false },
+    { "kickLeg", 68, 106, false },
+    { "kit", 66, 73, false },
+    { "tomL", 34, 29, false },
+    { "tomR", 37, 29, false },
+    { "kickBoom", 50, 47, false },
+    { "flash", 25, 13, false },
+    { "hose", 102, 100, false },
+    { "puff", 95, 148, false },
+    { "lampLit", 78, 81, false },
+    { "dial", 46, 46, false },
     { "logo", 44, 44, false },
 };
 
 struct Entry
 {
     std::string file, resource;
-    int density = 0;          // 0 for the manifests
+    int density = 0; // 0 for the manifests
     const LayerSize* size = nullptr;
 };
 
@@ -89,7 +117,10 @@ std::vector<Entry> expectedEntries()
     return product;
 }
 
-std::uint32_t be32 (const unsigned char* p) { return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3]; }
+std::uint32_t be32 (const unsigned char* p)
+{
+    return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3];
+}
 
 std::uint32_t nameHash (const char* name)
 {
@@ -101,7 +132,10 @@ std::uint32_t nameHash (const char* name)
     return h;
 }
 
-zq::ArtSource bundle() { return { ZQArt::namedResourceList, ZQArt::namedResourceListSize, &ZQArt::getNamedResource }; }
+zq::ArtSource bundle()
+{
+    return { ZQArt::namedResourceList, ZQArt::namedResourceListSize, &ZQArt::getNamedResource };
+}
 
 TEST (Bundle, EveryResourceInOrderWithItsBytes)
 {
@@ -118,7 +152,8 @@ TEST (Bundle, EveryResourceInOrderWithItsBytes)
 
         ASSERT_STREQ (ZQArt::namedResourceList[i], e.resource.c_str());
         EXPECT_STREQ (ZQArt::originalFilenames[i], e.file.c_str());
-        EXPECT_STREQ (zq::originalFilename (&ZQArt::getNamedResourceOriginalFilename, e.resource.c_str()), e.file.c_str());
+        EXPECT_STREQ (zq::originalFilename (&ZQArt::getNamedResourceOriginalFilename, e.resource.c_str()),
+                      e.file.c_str());
         hashes.insert (nameHash (e.resource.c_str()));
 
         int size = -1;
@@ -139,14 +174,18 @@ TEST (Bundle, EveryResourceInOrderWithItsBytes)
         EXPECT_EQ (bytes[28], 0);
     }
 
-    EXPECT_EQ (hashes.size(), 135u);   // the lookup's switch needs distinct hashes
+    EXPECT_EQ (hashes.size(), 135u); // the lookup's switch needs distinct hashes
     EXPECT_EQ (nameHash ("panel1x_png"), 0x10A6D355u);
     EXPECT_EQ (nameHash ("logo1x_png"), 0x6E79F5BCu);
 }
 
 TEST (Bundle, ManifestsHaveTheirSizesAndParse)
 {
-    struct Case { const char* name; int size; };
+    struct Case
+    {
+        const char* name;
+        int size;
+    };
     const Case cases[] = { { "art_json", 4272 }, { "common_json", 662 }, { "charset_json", 1016 } };
 
     for (const auto& c : cases)
@@ -197,8 +236,8 @@ TEST (Bundle, StoreReadsTheSharedAndProductManifests)
     const auto skin = store.makeSkin();
     EXPECT_NE (skin.panel, nullptr);
     EXPECT_EQ (skin.panel->getMaxScale(), 3);
-    for (auto* absent : { skin.knob, skin.toggle, skin.button, skin.lamp, skin.bezel,
-                          skin.glyphs, skin.lettering, skin.selector })
+    for (auto* absent :
+         { skin.knob, skin.toggle, skin.button, skin.lamp, skin.bezel, skin.glyphs, skin.lettering, skin.selector })
         EXPECT_EQ (absent, nullptr);
 
     const auto& m = store.getManifest();

@@ -16,14 +16,15 @@ using namespace clapt;
 
 namespace
 {
-    using Channels = std::vector<std::vector<float>>;
+using Channels = std::vector<std::vector<float>>;
 
-    // Processes the signal in the given block sizes on a host audio thread; returns every output sample.
-    Channels run (const Plugin& plugin, double rate, uint32_t channels, const std::vector<uint32_t>& blocks,
-                  bool inPlace)
-    {
-        Channels result (channels);
-        TestHost::asAudioThread ([&] {
+// Processes the signal in the given block sizes on a host audio thread; returns every output sample.
+Channels run (const Plugin& plugin, double rate, uint32_t channels, const std::vector<uint32_t>& blocks, bool inPlace)
+{
+    Channels result (channels);
+    TestHost::asAudioThread (
+        [&]
+        {
             DrumSignal signal (rate);
             signal.setChannels (channels);
             EXPECT_TRUE (plugin->start_processing (plugin.get()));
@@ -40,60 +41,60 @@ namespace
             }
             plugin->stop_processing (plugin.get());
         });
-        return result;
-    }
+    return result;
+}
 
-    std::vector<uint32_t> blockSizes (uint32_t mode, uint32_t total)
+std::vector<uint32_t> blockSizes (uint32_t mode, uint32_t total)
+{
+    std::mt19937 random (2027);
+    std::uniform_int_distribution<uint32_t> size (1, 4096);
+    std::vector<uint32_t> blocks;
+    for (uint32_t done = 0; done < total;)
     {
-        std::mt19937 random (2027);
-        std::uniform_int_distribution<uint32_t> size (1, 4096);
-        std::vector<uint32_t> blocks;
-        for (uint32_t done = 0; done < total;)
+        const uint32_t n = std::min (total - done, mode == 0 ? size (random) : mode);
+        blocks.push_back (n);
+        done += n;
+    }
+    return blocks;
+}
+
+void expectFiniteAndAudible (const Channels& out, double rate)
+{
+    for (size_t ch = 0; ch < out.size(); ++ch)
+    {
+        double sum = 0.0;
+        float peak = 0.0f;
+        for (size_t i = 0; i < out[ch].size(); ++i)
         {
-            const uint32_t n = std::min (total - done, mode == 0 ? size (random) : mode);
-            blocks.push_back (n);
-            done += n;
+            const float x = out[ch][i];
+            ASSERT_TRUE (std::isfinite (x)) << "channel " << ch << " sample " << i;
+            peak = std::max (peak, std::abs (x));
+            if (i > (size_t) (rate * 0.01))
+                sum += (double) x * x;
         }
-        return blocks;
-    }
-
-    void expectFiniteAndAudible (const Channels& out, double rate)
-    {
-        for (size_t ch = 0; ch < out.size(); ++ch)
-        {
-            double sum = 0.0;
-            float peak = 0.0f;
-            for (size_t i = 0; i < out[ch].size(); ++i)
-            {
-                const float x = out[ch][i];
-                ASSERT_TRUE (std::isfinite (x)) << "channel " << ch << " sample " << i;
-                peak = std::max (peak, std::abs (x));
-                if (i > (size_t) (rate * 0.01))
-                    sum += (double) x * x;
-            }
-            EXPECT_GT (std::sqrt (sum / (double) out[ch].size()), 1.0e-3) << "channel " << ch << " is silent";
-            EXPECT_LT (peak, 4.0f) << "channel " << ch;
-        }
-    }
-
-    struct ProcessCase
-    {
-        double rate;
-        uint32_t blockMode; // a fixed size, or 0 for a random size per call
-
-        friend void PrintTo (const ProcessCase& c, std::ostream* os) { *os << c.rate << " Hz, blocks " << c.blockMode; }
-    };
-
-    std::string caseName (const testing::TestParamInfo<ProcessCase>& info)
-    {
-        std::ostringstream rate;
-        rate << std::setprecision (10) << info.param.rate;
-        auto name = "rate" + rate.str() + "_block"
-                    + (info.param.blockMode == 0 ? std::string ("Random") : std::to_string (info.param.blockMode));
-        std::replace (name.begin(), name.end(), '.', '_');
-        return name;
+        EXPECT_GT (std::sqrt (sum / (double) out[ch].size()), 1.0e-3) << "channel " << ch << " is silent";
+        EXPECT_LT (peak, 4.0f) << "channel " << ch;
     }
 }
+
+struct ProcessCase
+{
+    double rate;
+    uint32_t blockMode; // a fixed size, or 0 for a random size per call
+
+    friend void PrintTo (const ProcessCase& c, std::ostream* os) { *os << c.rate << " Hz, blocks " << c.blockMode; }
+};
+
+std::string caseName (const testing::TestParamInfo<ProcessCase>& info)
+{
+    std::ostringstream rate;
+    rate << std::setprecision (10) << info.param.rate;
+    auto name = "rate" + rate.str() + "_block"
+                + (info.param.blockMode == 0 ? std::string ("Random") : std::to_string (info.param.blockMode));
+    std::replace (name.begin(), name.end(), '.', '_');
+    return name;
+}
+} // namespace
 
 using ClapAudioPorts = OnePlugin;
 using ClapActivation = OnePlugin;
@@ -201,13 +202,15 @@ TEST_P (ClapProcess, InPlaceAndOutOfPlaceAgreeAndStayFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, ClapProcess,
-                          testing::ValuesIn ([] {
-                              std::vector<ProcessCase> cases;
-                              for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 44099.87 })
-                                  for (uint32_t mode : { 1u, 17u, 512u, 2027u, 4096u, 0u })
-                                      cases.push_back ({ rate, mode });
-                              return cases;
-                          }()),
+                          testing::ValuesIn (
+                              []
+                              {
+                                  std::vector<ProcessCase> cases;
+                                  for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 44099.87 })
+                                      for (uint32_t mode : { 1u, 17u, 512u, 2027u, 4096u, 0u })
+                                          cases.push_back ({ rate, mode });
+                                  return cases;
+                              }()),
                           caseName);
 
 //==============================================================================
@@ -293,8 +296,8 @@ TEST_F (ClapActivation, LoudAndDcInputsStayFinite)
     const std::function<float (uint32_t)> inputs[] = {
         [] (uint32_t i) { return (i / 64) % 2 ? 4.0f : -4.0f; }, // +12 dBFS square
         [] (uint32_t) { return 1.0f; },                          // full-scale DC
-        [] (uint32_t i) { return i < 20000 ? 0.0f : 0.99f; },     // silence, then a step
-        [] (uint32_t i) { return i % 2 ? 1.0f : -1.0f; },         // Nyquist
+        [] (uint32_t i) { return i < 20000 ? 0.0f : 0.99f; },    // silence, then a step
+        [] (uint32_t i) { return i % 2 ? 1.0f : -1.0f; },        // Nyquist
     };
     for (const auto& input : inputs)
     {

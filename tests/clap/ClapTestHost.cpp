@@ -15,7 +15,7 @@ namespace clapt
 
 namespace
 {
-    thread_local bool onAudioThread = false;
+thread_local bool onAudioThread = false;
 }
 
 //==============================================================================
@@ -86,10 +86,12 @@ TestHost& TestHost::of (const clap_host_t* h)
 
 void TestHost::asAudioThread (const std::function<void()>& f)
 {
-    std::thread audio ([&] {
-        onAudioThread = true;
-        f();
-    });
+    std::thread audio (
+        [&]
+        {
+            onAudioThread = true;
+            f();
+        });
     audio.join();
 }
 
@@ -232,7 +234,8 @@ void Plugin::pumpMessages (int milliseconds, TestHost& host)
 InputEvents::InputEvents()
 {
     list.ctx = this;
-    list.size = [] (const clap_input_events_t* l) { return (uint32_t) static_cast<InputEvents*> (l->ctx)->events.size(); };
+    list.size = [] (const clap_input_events_t* l)
+    { return (uint32_t) static_cast<InputEvents*> (l->ctx)->events.size(); };
     list.get = [] (const clap_input_events_t* l, uint32_t index) -> const clap_event_header_t*
     {
         auto& evs = static_cast<InputEvents*> (l->ctx)->events;
@@ -298,13 +301,16 @@ const clap_input_events_t* emptyInput()
 
 const clap_output_events_t* discardingOutput()
 {
-    static const clap_output_events_t out { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*) { return true; } };
+    static const clap_output_events_t out { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*)
+                                            { return true; } };
     return &out;
 }
 
 //==============================================================================
 AudioBlock::AudioBlock (uint32_t channels, uint32_t frames, bool place)
-    : numChannels (channels), numFrames (frames), inPlace (place),
+    : numChannels (channels),
+      numFrames (frames),
+      inPlace (place),
       inputs (channels, std::vector<float> (frames, 0.0f)),
       outputs (channels, std::vector<float> (frames, 0.0f))
 {
@@ -350,7 +356,9 @@ WriteStream::WriteStream (int64_t perCall, bool f) : maxPerCall (perCall), fail 
 }
 
 ReadStream::ReadStream (std::vector<uint8_t> d, int64_t perCall, bool f)
-    : data (std::move (d)), maxPerCall (perCall), failAtEnd (f)
+    : data (std::move (d)),
+      maxPerCall (perCall),
+      failAtEnd (f)
 {
     stream.ctx = this;
     stream.read = [] (const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t

@@ -24,166 +24,167 @@ using namespace clapt;
 
 namespace
 {
-    constexpr unsigned long magenta = 0xff00ff;
+constexpr unsigned long magenta = 0xff00ff;
 
-    // Like a real host, the test keeps X errors from ending the process, and counts them.
-    std::vector<std::string> xErrors;
-    int recordXError (Display* display, XErrorEvent* e)
-    {
-        char text[128] = {};
-        XGetErrorText (display, e->error_code, text, sizeof (text));
-        xErrors.push_back (std::string (text) + " in request " + std::to_string ((int) e->request_code)
-                           + " resource " + std::to_string (e->resourceid));
-        return 0;
-    }
-
-    // The host's own top-level window that the editor is embedded in.
-    class HostWindow
-    {
-    public:
-        HostWindow()
-        {
-            display = XOpenDisplay (nullptr);
-            if (display == nullptr)
-                return;
-            XSetErrorHandler (recordXError);
-            const int screen = DefaultScreen (display);
-            window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, 1400, 1000, 0,
-                                          BlackPixel (display, screen), magenta);
-            XMapWindow (display, window);
-            XSync (display, False);
-        }
-
-        ~HostWindow()
-        {
-            if (display == nullptr)
-                return;
-            XDestroyWindow (display, window);
-            XCloseDisplay (display);
-        }
-
-        bool ok() const { return display != nullptr; }
-        clap_window_t clapWindow() const
-        {
-            clap_window_t w {};
-            w.api = CLAP_WINDOW_API_X11;
-            w.x11 = window;
-            return w;
-        }
-
-        std::vector<Window> children() const
-        {
-            XSync (display, False);
-            Window root = 0, parent = 0, *kids = nullptr;
-            unsigned int n = 0;
-            std::vector<Window> result;
-            if (XQueryTree (display, window, &root, &parent, &kids, &n) != 0)
-                result.assign (kids, kids + n);
-            if (kids != nullptr)
-                XFree (kids);
-            return result;
-        }
-
-        XWindowAttributes attributes (Window w) const
-        {
-            XWindowAttributes a {};
-            XGetWindowAttributes (display, w, &a);
-            return a;
-        }
-
-        // Share of the pixels in the rectangle that are not the host's background.
-        double paintedShare (int width, int height) const
-        {
-            XImage* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
-            if (image == nullptr)
-                return 0.0;
-            size_t painted = 0;
-            for (int y = 0; y < height; y += 4)
-                for (int x = 0; x < width; x += 4)
-                    painted += (XGetPixel (image, x, y) & 0xffffff) != magenta;
-            maybeWriteScreenshot (image, width, height);
-            XDestroyImage (image);
-            return (double) painted / (double) (((width + 3) / 4) * ((height + 3) / 4));
-        }
-
-        // With VUSK_CLAP_SCREENSHOT set, the embedded editor is written there as a PPM picture.
-        static void maybeWriteScreenshot (XImage* image, int width, int height)
-        {
-            const char* path = std::getenv ("VUSK_CLAP_SCREENSHOT");
-            if (path == nullptr)
-                return;
-            if (FILE* f = std::fopen (path, "wb"))
-            {
-                std::fprintf (f, "P6\n%d %d\n255\n", width, height);
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x)
-                    {
-                        const unsigned long p = XGetPixel (image, x, y);
-                        const unsigned char rgb[3] = { (unsigned char) (p >> 16), (unsigned char) (p >> 8), (unsigned char) p };
-                        std::fwrite (rgb, 1, 3, f);
-                    }
-                std::fclose (f);
-            }
-        }
-
-        void drag (int x, int y, int dy, Plugin& plugin, TestHost& host) const
-        {
-            XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-            XFlush (display);
-            plugin.pumpMessages (60, host);
-            XTestFakeButtonEvent (display, 1, True, CurrentTime);
-            XFlush (display);
-            plugin.pumpMessages (60, host);
-            for (int step = 1; step <= 10; ++step)
-            {
-                XTestFakeMotionEvent (display, -1, x, y + dy * step / 10, CurrentTime);
-                XFlush (display);
-                plugin.pumpMessages (30, host);
-            }
-            XTestFakeButtonEvent (display, 1, False, CurrentTime);
-            XFlush (display);
-            plugin.pumpMessages (100, host);
-        }
-
-        Display* display = nullptr;
-        Window window = 0;
-    };
-
-    const clap_plugin_gui_t& guiOf (const Plugin& plugin)
-    {
-        return *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
-    }
-
-    void openEditor (const Plugin& plugin, const HostWindow& window)
-    {
-        const auto& gui = guiOf (plugin);
-        ASSERT_TRUE (gui.create (plugin.get(), CLAP_WINDOW_API_X11, false));
-        const auto w = window.clapWindow();
-        ASSERT_TRUE (gui.set_parent (plugin.get(), &w));
-        ASSERT_TRUE (gui.show (plugin.get()));
-    }
-
-    class ClapGui : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            if (! window.ok())
-                GTEST_SKIP() << "no X display at \"" << XDisplayName (nullptr) << "\"";
-            xErrors.clear();
-        }
-
-        void TearDown() override
-        {
-            for (const auto& e : xErrors)
-                ADD_FAILURE() << "X error: " << e;
-        }
-
-        HostWindow window;
-        EntryScope scope;
-        TestHost host;
-    };
+// Like a real host, the test keeps X errors from ending the process, and counts them.
+std::vector<std::string> xErrors;
+int recordXError (Display* display, XErrorEvent* e)
+{
+    char text[128] = {};
+    XGetErrorText (display, e->error_code, text, sizeof (text));
+    xErrors.push_back (std::string (text) + " in request " + std::to_string ((int) e->request_code) + " resource "
+                       + std::to_string (e->resourceid));
+    return 0;
 }
+
+// The host's own top-level window that the editor is embedded in.
+class HostWindow
+{
+public:
+    HostWindow()
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        XSetErrorHandler (recordXError);
+        const int screen = DefaultScreen (display);
+        window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, 1400, 1000, 0,
+                                      BlackPixel (display, screen), magenta);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    bool ok() const { return display != nullptr; }
+    clap_window_t clapWindow() const
+    {
+        clap_window_t w {};
+        w.api = CLAP_WINDOW_API_X11;
+        w.x11 = window;
+        return w;
+    }
+
+    std::vector<Window> children() const
+    {
+        XSync (display, False);
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned int n = 0;
+        std::vector<Window> result;
+        if (XQueryTree (display, window, &root, &parent, &kids, &n) != 0)
+            result.assign (kids, kids + n);
+        if (kids != nullptr)
+            XFree (kids);
+        return result;
+    }
+
+    XWindowAttributes attributes (Window w) const
+    {
+        XWindowAttributes a {};
+        XGetWindowAttributes (display, w, &a);
+        return a;
+    }
+
+    // Share of the pixels in the rectangle that are not the host's background.
+    double paintedShare (int width, int height) const
+    {
+        XImage* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0.0;
+        size_t painted = 0;
+        for (int y = 0; y < height; y += 4)
+            for (int x = 0; x < width; x += 4)
+                painted += (XGetPixel (image, x, y) & 0xffffff) != magenta;
+        maybeWriteScreenshot (image, width, height);
+        XDestroyImage (image);
+        return (double) painted / (double) (((width + 3) / 4) * ((height + 3) / 4));
+    }
+
+    // With VUSK_CLAP_SCREENSHOT set, the embedded editor is written there as a PPM picture.
+    static void maybeWriteScreenshot (XImage* image, int width, int height)
+    {
+        const char* path = std::getenv ("VUSK_CLAP_SCREENSHOT");
+        if (path == nullptr)
+            return;
+        if (FILE* f = std::fopen (path, "wb"))
+        {
+            std::fprintf (f, "P6\n%d %d\n255\n", width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const unsigned long p = XGetPixel (image, x, y);
+                    const unsigned char rgb[3] = { (unsigned char) (p >> 16), (unsigned char) (p >> 8),
+                                                   (unsigned char) p };
+                    std::fwrite (rgb, 1, 3, f);
+                }
+            std::fclose (f);
+        }
+    }
+
+    void drag (int x, int y, int dy, Plugin& plugin, TestHost& host) const
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XFlush (display);
+        plugin.pumpMessages (60, host);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XFlush (display);
+        plugin.pumpMessages (60, host);
+        for (int step = 1; step <= 10; ++step)
+        {
+            XTestFakeMotionEvent (display, -1, x, y + dy * step / 10, CurrentTime);
+            XFlush (display);
+            plugin.pumpMessages (30, host);
+        }
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+        plugin.pumpMessages (100, host);
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+const clap_plugin_gui_t& guiOf (const Plugin& plugin)
+{
+    return *plugin.ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+}
+
+void openEditor (const Plugin& plugin, const HostWindow& window)
+{
+    const auto& gui = guiOf (plugin);
+    ASSERT_TRUE (gui.create (plugin.get(), CLAP_WINDOW_API_X11, false));
+    const auto w = window.clapWindow();
+    ASSERT_TRUE (gui.set_parent (plugin.get(), &w));
+    ASSERT_TRUE (gui.show (plugin.get()));
+}
+
+class ClapGui : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! window.ok())
+            GTEST_SKIP() << "no X display at \"" << XDisplayName (nullptr) << "\"";
+        xErrors.clear();
+    }
+
+    void TearDown() override
+    {
+        for (const auto& e : xErrors)
+            ADD_FAILURE() << "X error: " << e;
+    }
+
+    HostWindow window;
+    EntryScope scope;
+    TestHost host;
+};
+} // namespace
 
 TEST_F (ClapGui, EmbeddedX11IsTheOnlyApi)
 {
@@ -292,21 +293,25 @@ TEST_F (ClapGui, OpenShowHideCloseTwentyTimesWhileProcessing)
     ASSERT_TRUE (plugin->activate (plugin.get(), 48000.0, 1, 512));
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        TestHost::asAudioThread ([&] {
-            DrumSignal signal (48000.0);
-            while (! stop)
-            {
-                AudioBlock block (2, 512, true);
-                for (uint32_t i = 0; i < 512; ++i)
-                    block.input (0)[i] = block.input (1)[i] = signal.next (0);
-                auto p = block.makeProcess (emptyInput(), discardingOutput());
-                plugin->process (plugin.get(), &p);
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
+    std::thread audio (
+        [&]
+        {
+            TestHost::asAudioThread (
+                [&]
+                {
+                    DrumSignal signal (48000.0);
+                    while (! stop)
+                    {
+                        AudioBlock block (2, 512, true);
+                        for (uint32_t i = 0; i < 512; ++i)
+                            block.input (0)[i] = block.input (1)[i] = signal.next (0);
+                        auto p = block.makeProcess (emptyInput(), discardingOutput());
+                        plugin->process (plugin.get(), &p);
+                        ++blocks;
+                        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                    }
+                });
         });
-    });
 
     for (int round = 0; round < 20; ++round)
     {
@@ -463,24 +468,27 @@ TEST_F (ClapGui, InstancesComeAndGoWithOpenEditors)
 // whatever scale or size the host asks for, and the editor still embeds and shows.
 namespace
 {
-    struct Limits
-    {
-        uint32_t minW, minH, maxW, maxH;
-        bool holds (uint32_t w, uint32_t h) const { return w >= minW && w <= maxW && h >= minH && h <= maxH; }
-        // The size within the limits nearest to the one asked for (the editor keeps no fixed aspect).
-        uint32_t nearestW (uint32_t w) const { return std::clamp (w, minW, maxW); }
-        uint32_t nearestH (uint32_t h) const { return std::clamp (h, minH, maxH); }
-    };
+struct Limits
+{
+    uint32_t minW, minH, maxW, maxH;
+    bool holds (uint32_t w, uint32_t h) const { return w >= minW && w <= maxW && h >= minH && h <= maxH; }
+    // The size within the limits nearest to the one asked for (the editor keeps no fixed aspect).
+    uint32_t nearestW (uint32_t w) const { return std::clamp (w, minW, maxW); }
+    uint32_t nearestH (uint32_t h) const { return std::clamp (h, minH, maxH); }
+};
 
-    Limits limitsAt (double scale)
-    {
-        const auto px = [scale] (double units) { return (uint32_t) std::lround (units * scale); };
-        const uint32_t maxSide = scale < 1.0 ? px (6000) : 6000;
-        return { px (560) - 1, px (420) - 1, maxSide, maxSide };
-    }
-
-    std::string sizeText (uint32_t w, uint32_t h) { return std::to_string (w) + " x " + std::to_string (h); }
+Limits limitsAt (double scale)
+{
+    const auto px = [scale] (double units) { return (uint32_t) std::lround (units * scale); };
+    const uint32_t maxSide = scale < 1.0 ? px (6000) : 6000;
+    return { px (560) - 1, px (420) - 1, maxSide, maxSide };
 }
+
+std::string sizeText (uint32_t w, uint32_t h)
+{
+    return std::to_string (w) + " x " + std::to_string (h);
+}
+} // namespace
 
 TEST_F (ClapGui, AbsurdScalesAreRefusedAndTheWindowStaysWithinTheEditorsLimits)
 {
@@ -488,10 +496,15 @@ TEST_F (ClapGui, AbsurdScalesAreRefusedAndTheWindowStaysWithinTheEditorsLimits)
     const auto& gui = guiOf (plugin);
     const auto inf = std::numeric_limits<double>::infinity();
 
-    const struct { double scale; bool honoured; } scales[] = {
-        { 0.0, false }, { -1.0, false }, { -inf, false }, { std::nan (""), false }, { inf, false },
-        { 1e-9, false }, { 0.1, false }, { 0.25, true }, { 0.5, true }, { 1.0, true }, { 2.0, true },
-        { 10.0, true }, { 10.7, true }, { 10.75, false }, { 39.0, false }, { 1e9, false },
+    const struct
+    {
+        double scale;
+        bool honoured;
+    } scales[] = {
+        { 0.0, false }, { -1.0, false },  { -inf, false }, { std::nan (""), false },
+        { inf, false }, { 1e-9, false },  { 0.1, false },  { 0.25, true },
+        { 0.5, true },  { 1.0, true },    { 2.0, true },   { 10.0, true },
+        { 10.7, true }, { 10.75, false }, { 39.0, false }, { 1e9, false },
     };
 
     for (const auto& c : scales)
@@ -540,11 +553,14 @@ TEST_F (ClapGui, AbsurdSizesAreClampedToTheEditorsLimitsBeforeAndWhileShown)
 
     // Every size at scale 1; the sizes that cross a limit again at larger scales, where the limits move.
     // (Windows near 6000 x 6000 take long to paint, so the table stays short there.)
-    const struct { double scale; uint32_t w, h; } cases[] = {
-        { 1, 0, 0 }, { 1, 1, 1 }, { 1, 560, 420 }, { 1, 1000, 500 }, { 1, 6000, 6000 }, { 1, 6001, 4000 },
-        { 1, 1, 100000 }, { 1, 100000, 100000 }, { 1, huge, huge },
-        { 2, 1, 1 }, { 2, 1000, 500 }, { 2, 1120, 840 }, { 2, 100000, 100000 },
-        { 10, 1, 1 }, { 10, 100000, 100000 },
+    const struct
+    {
+        double scale;
+        uint32_t w, h;
+    } cases[] = {
+        { 1, 0, 0 },       { 1, 1, 1 },      { 1, 560, 420 },       { 1, 1000, 500 },  { 1, 6000, 6000 },
+        { 1, 6001, 4000 }, { 1, 1, 100000 }, { 1, 100000, 100000 }, { 1, huge, huge }, { 2, 1, 1 },
+        { 2, 1000, 500 },  { 2, 1120, 840 }, { 2, 100000, 100000 }, { 10, 1, 1 },      { 10, 100000, 100000 },
     };
 
     for (const auto& c : cases)

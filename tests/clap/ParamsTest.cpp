@@ -12,35 +12,34 @@ using namespace clapt;
 
 namespace
 {
-    double valueOf (const Plugin& plugin)
-    {
-        double v = -1.0;
-        EXPECT_TRUE (plugin.params().get_value (plugin.get(), knobParamId(), &v));
-        return v;
-    }
-
-    void flushValue (const Plugin& plugin, double value)
-    {
-        InputEvents in;
-        in.addParamValue (0, knobParamId(), value);
-        plugin.params().flush (plugin.get(), in.get(), discardingOutput());
-    }
-
-    // Runs one stereo block of the drum signal with the given events; returns channel 0 of the output.
-    std::vector<float> processBlock (const Plugin& plugin, DrumSignal& signal, uint32_t frames,
-                                     const InputEvents& events)
-    {
-        AudioBlock block (2, frames, false);
-        for (uint32_t i = 0; i < frames; ++i)
-        {
-            block.input (0)[i] = signal.next (0);
-            block.input (1)[i] = signal.next (1);
-        }
-        auto p = block.makeProcess (events.get(), discardingOutput());
-        EXPECT_EQ (plugin->process (plugin.get(), &p), CLAP_PROCESS_CONTINUE);
-        return { block.output (0), block.output (0) + frames };
-    }
+double valueOf (const Plugin& plugin)
+{
+    double v = -1.0;
+    EXPECT_TRUE (plugin.params().get_value (plugin.get(), knobParamId(), &v));
+    return v;
 }
+
+void flushValue (const Plugin& plugin, double value)
+{
+    InputEvents in;
+    in.addParamValue (0, knobParamId(), value);
+    plugin.params().flush (plugin.get(), in.get(), discardingOutput());
+}
+
+// Runs one stereo block of the drum signal with the given events; returns channel 0 of the output.
+std::vector<float> processBlock (const Plugin& plugin, DrumSignal& signal, uint32_t frames, const InputEvents& events)
+{
+    AudioBlock block (2, frames, false);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        block.input (0)[i] = signal.next (0);
+        block.input (1)[i] = signal.next (1);
+    }
+    auto p = block.makeProcess (events.get(), discardingOutput());
+    EXPECT_EQ (plugin->process (plugin.get(), &p), CLAP_PROCESS_CONTINUE);
+    return { block.output (0), block.output (0) + frames };
+}
+} // namespace
 
 using ClapParams = OnePlugin;
 
@@ -75,8 +74,8 @@ TEST_F (ClapParams, ValueToTextAsTheParameterWritesIt)
     {
         double value;
         const char* text;
-    } cases[] = { { 0.0, "0" }, { 35.0, "35" }, { 35.1, "35.1" }, { 99.9, "99.9" }, { 100.0, "100" },
-                  { 12.34, "12.3" }, { 150.0, "100" }, { -3.0, "0" } };
+    } cases[] = { { 0.0, "0" },     { 35.0, "35" },    { 35.1, "35.1" }, { 99.9, "99.9" },
+                  { 100.0, "100" }, { 12.34, "12.3" }, { 150.0, "100" }, { -3.0, "0" } };
 
     for (const auto& c : cases)
     {
@@ -102,8 +101,8 @@ TEST_F (ClapParams, TextToValueAndBack)
     {
         const char* text;
         double value;
-    } cases[] = { { "0", 0.0 }, { "35", 35.0 }, { "42.5", 42.5 }, { " 7 ", 7.0 }, { "100", 100.0 },
-                  { "250", 100.0 }, { "-5", 0.0 } };
+    } cases[] = { { "0", 0.0 },     { "35", 35.0 },   { "42.5", 42.5 }, { " 7 ", 7.0 },
+                  { "100", 100.0 }, { "250", 100.0 }, { "-5", 0.0 } };
 
     for (const auto& c : cases)
     {
@@ -119,8 +118,9 @@ TEST_F (ClapParams, TextToValueAndBack)
     }
 
     // Texts that are not numbers are refused, not read as 0 or as their leading digits.
-    const char* const junk[] = { "", " ", "abc", "+", "-", ".", "e5", "35abc", "35 35", "3 5", "0x10", "+-5",
-                                 "nan", "inf", "-inf", "1e400", "35%", "\xff\xfe", "3\xc3\x28", "\xe2\x82" };
+    const char* const junk[] = { "",      " ",     "abc", "+",        "-",         ".",       "e5",
+                                 "35abc", "35 35", "3 5", "0x10",     "+-5",       "nan",     "inf",
+                                 "-inf",  "1e400", "35%", "\xff\xfe", "3\xc3\x28", "\xe2\x82" };
     for (const auto* text : junk)
     {
         double v = 123.0;
@@ -142,7 +142,7 @@ TEST_F (ClapParams, FlushWithoutProcessingSetsTheValueAndClampsIt)
     const struct
     {
         double sent, expected;
-    } cases[] = { { 80.0, 80.0 }, { 0.0, 0.0 }, { 100.0, 100.0 }, { 57.3, 57.3 },
+    } cases[] = { { 80.0, 80.0 },   { 0.0, 0.0 },   { 100.0, 100.0 },      { 57.3, 57.3 },
                   { 130.0, 100.0 }, { -20.0, 0.0 }, { std::nan (""), 0.0 } };
 
     for (const auto& c : cases)

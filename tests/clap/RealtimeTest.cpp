@@ -20,21 +20,21 @@ extern "C"
 
 namespace
 {
-    thread_local bool counting = false;
-    std::atomic<int> allocations { 0 };
+thread_local bool counting = false;
+std::atomic<int> allocations { 0 };
 
-    void note()
-    {
-        if (counting)
-            ++allocations;
-    }
-
-    struct Counting
-    {
-        Counting() { counting = true; }
-        ~Counting() { counting = false; }
-    };
+void note()
+{
+    if (counting)
+        ++allocations;
 }
+
+struct Counting
+{
+    Counting() { counting = true; }
+    ~Counting() { counting = false; }
+};
+} // namespace
 
 extern "C"
 {
@@ -112,17 +112,19 @@ TEST_F (ClapRealtime, ProcessAndFlushAllocateNothing)
     for (size_t i = 0; i < blocks.size(); ++i)
         calls.push_back (blocks[i]->makeProcess (events[i]->get(), discardingOutput()));
 
-    TestHost::asAudioThread ([&] {
-        ASSERT_TRUE (plugin->start_processing (plugin.get()));
-        for (size_t i = 0; i < calls.size(); ++i)
+    TestHost::asAudioThread (
+        [&]
         {
-            Counting probe;
-            plugin->process (plugin.get(), &calls[i]);
-            if (i % 10 == 0)
-                plugin.params().flush (plugin.get(), events[i]->get(), discardingOutput());
-        }
-        plugin->stop_processing (plugin.get());
-    });
+            ASSERT_TRUE (plugin->start_processing (plugin.get()));
+            for (size_t i = 0; i < calls.size(); ++i)
+            {
+                Counting probe;
+                plugin->process (plugin.get(), &calls[i]);
+                if (i % 10 == 0)
+                    plugin.params().flush (plugin.get(), events[i]->get(), discardingOutput());
+            }
+            plugin->stop_processing (plugin.get());
+        });
 
     EXPECT_EQ (allocations.load(), 0);
     plugin->deactivate (plugin.get());

@@ -13,34 +13,34 @@ using namespace clapt;
 
 namespace
 {
-    std::vector<uint8_t> processorState (juce::AudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        const auto* b = static_cast<const uint8_t*> (block.getData());
-        return { b, b + block.getSize() };
-    }
-
-    void setKnobBothWays (juce::AudioProcessor& processor, const Plugin& plugin, double value)
-    {
-        auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[0]);
-        ASSERT_NE (p, nullptr);
-        p->setValueNotifyingHost (p->convertTo0to1 ((float) value));
-
-        InputEvents in;
-        in.addParamValue (0, knobParamId(), value);
-        plugin.params().flush (plugin.get(), in.get(), discardingOutput());
-    }
-
-    class SameAsProcessor : public testing::Test
-    {
-    protected:
-        juce::ScopedJuceInitialiser_GUI juce;
-        std::unique_ptr<juce::AudioProcessor> processor { createPluginFilter() };
-        EntryScope scope;
-        TestHost host;
-    };
+std::vector<uint8_t> processorState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto* b = static_cast<const uint8_t*> (block.getData());
+    return { b, b + block.getSize() };
 }
+
+void setKnobBothWays (juce::AudioProcessor& processor, const Plugin& plugin, double value)
+{
+    auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[0]);
+    ASSERT_NE (p, nullptr);
+    p->setValueNotifyingHost (p->convertTo0to1 ((float) value));
+
+    InputEvents in;
+    in.addParamValue (0, knobParamId(), value);
+    plugin.params().flush (plugin.get(), in.get(), discardingOutput());
+}
+
+class SameAsProcessor : public testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioProcessor> processor { createPluginFilter() };
+    EntryScope scope;
+    TestHost host;
+};
+} // namespace
 
 TEST_F (SameAsProcessor, FreshAndMovedKnobStatesAreTheProcessorsBytes)
 {

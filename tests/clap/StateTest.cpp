@@ -16,90 +16,91 @@ using namespace clapt;
 
 namespace
 {
-    uint32_t readLE32 (const std::vector<uint8_t>& b, size_t at)
-    {
-        return (uint32_t) b[at] | ((uint32_t) b[at + 1] << 8) | ((uint32_t) b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24);
-    }
-
-    // The bytes hold JUCE's binary XML: magic, length, the XML text, a zero byte.
-    std::string xmlOf (const std::vector<uint8_t>& bytes)
-    {
-        EXPECT_GE (bytes.size(), 9u);
-        if (bytes.size() < 9)
-            return {};
-        EXPECT_EQ (readLE32 (bytes, 0), 0x21324356u);
-        const uint32_t length = readLE32 (bytes, 4);
-        EXPECT_EQ ((size_t) length + 9, bytes.size());
-        EXPECT_EQ (bytes.back(), 0);
-        return std::string (bytes.begin() + 8, bytes.begin() + 8 + (std::ptrdiff_t) std::min<size_t> (length, bytes.size() - 8));
-    }
-
-    void setKnob (const Plugin& plugin, double value)
-    {
-        InputEvents in;
-        in.addParamValue (0, knobParamId(), value);
-        plugin.params().flush (plugin.get(), in.get(), discardingOutput());
-    }
-
-    double knob (const Plugin& plugin)
-    {
-        double v = -1.0;
-        EXPECT_TRUE (plugin.params().get_value (plugin.get(), knobParamId(), &v));
-        return v;
-    }
-
-    void processSeconds (const Plugin& plugin, double seconds)
-    {
-        DrumSignal signal (48000.0);
-        ASSERT_TRUE (plugin->activate (plugin.get(), 48000.0, 1, 1024));
-        for (int b = 0; b < (int) (seconds * 48000.0 / 1024.0); ++b)
-        {
-            AudioBlock block (2, 1024, true);
-            for (uint32_t i = 0; i < 1024; ++i)
-            {
-                block.input (0)[i] = signal.next (0);
-                block.input (1)[i] = signal.next (1);
-            }
-            auto p = block.makeProcess (emptyInput(), discardingOutput());
-            ASSERT_EQ (plugin->process (plugin.get(), &p), CLAP_PROCESS_CONTINUE);
-        }
-        plugin->deactivate (plugin.get());
-    }
-
-    bool load (const Plugin& plugin, std::vector<uint8_t> bytes, int64_t perCall = -1, bool failAtEnd = false)
-    {
-        ReadStream in (std::move (bytes), perCall, failAtEnd);
-        return plugin.state().load (plugin.get(), in.get());
-    }
-
-    // JUCE's binary XML around text, its length field matching the text.
-    std::vector<uint8_t> binaryXml (const std::string& text)
-    {
-        std::vector<uint8_t> bytes { 0x56, 0x43, 0x32, 0x21 };
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back ((uint8_t) (text.size() >> shift));
-        bytes.insert (bytes.end(), text.begin(), text.end());
-        bytes.push_back (0);
-        return bytes;
-    }
-
-    // Runs f on a thread with a small stack, as a host's worker thread may have.
-    void onSmallStack (size_t stackBytes, std::function<void()> f)
-    {
-        pthread_attr_t attributes;
-        pthread_attr_init (&attributes);
-        ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
-        pthread_t thread;
-        const auto run = [] (void* arg) -> void*
-        {
-            (*static_cast<std::function<void()>*> (arg)) ();
-            return nullptr;
-        };
-        ASSERT_EQ (pthread_create (&thread, &attributes, run, &f), 0);
-        pthread_join (thread, nullptr);
-        pthread_attr_destroy (&attributes);
-    }
+uint32_t readLE32 (const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint32_t) b[at] | ((uint32_t) b[at + 1] << 8) | ((uint32_t) b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24);
 }
+
+// The bytes hold JUCE's binary XML: magic, length, the XML text, a zero byte.
+std::string xmlOf (const std::vector<uint8_t>& bytes)
+{
+    EXPECT_GE (bytes.size(), 9u);
+    if (bytes.size() < 9)
+        return {};
+    EXPECT_EQ (readLE32 (bytes, 0), 0x21324356u);
+    const uint32_t length = readLE32 (bytes, 4);
+    EXPECT_EQ ((size_t) length + 9, bytes.size());
+    EXPECT_EQ (bytes.back(), 0);
+    return std::string (bytes.begin() + 8,
+                        bytes.begin() + 8 + (std::ptrdiff_t) std::min<size_t> (length, bytes.size() - 8));
+}
+
+void setKnob (const Plugin& plugin, double value)
+{
+    InputEvents in;
+    in.addParamValue (0, knobParamId(), value);
+    plugin.params().flush (plugin.get(), in.get(), discardingOutput());
+}
+
+double knob (const Plugin& plugin)
+{
+    double v = -1.0;
+    EXPECT_TRUE (plugin.params().get_value (plugin.get(), knobParamId(), &v));
+    return v;
+}
+
+void processSeconds (const Plugin& plugin, double seconds)
+{
+    DrumSignal signal (48000.0);
+    ASSERT_TRUE (plugin->activate (plugin.get(), 48000.0, 1, 1024));
+    for (int b = 0; b < (int) (seconds * 48000.0 / 1024.0); ++b)
+    {
+        AudioBlock block (2, 1024, true);
+        for (uint32_t i = 0; i < 1024; ++i)
+        {
+            block.input (0)[i] = signal.next (0);
+            block.input (1)[i] = signal.next (1);
+        }
+        auto p = block.makeProcess (emptyInput(), discardingOutput());
+        ASSERT_EQ (plugin->process (plugin.get(), &p), CLAP_PROCESS_CONTINUE);
+    }
+    plugin->deactivate (plugin.get());
+}
+
+bool load (const Plugin& plugin, std::vector<uint8_t> bytes, int64_t perCall = -1, bool failAtEnd = false)
+{
+    ReadStream in (std::move (bytes), perCall, failAtEnd);
+    return plugin.state().load (plugin.get(), in.get());
+}
+
+// JUCE's binary XML around text, its length field matching the text.
+std::vector<uint8_t> binaryXml (const std::string& text)
+{
+    std::vector<uint8_t> bytes { 0x56, 0x43, 0x32, 0x21 };
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back ((uint8_t) (text.size() >> shift));
+    bytes.insert (bytes.end(), text.begin(), text.end());
+    bytes.push_back (0);
+    return bytes;
+}
+
+// Runs f on a thread with a small stack, as a host's worker thread may have.
+void onSmallStack (size_t stackBytes, std::function<void()> f)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
+    pthread_t thread;
+    const auto run = [] (void* arg) -> void*
+    {
+        (*static_cast<std::function<void()>*> (arg))();
+        return nullptr;
+    };
+    ASSERT_EQ (pthread_create (&thread, &attributes, run, &f), 0);
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
+}
+} // namespace
 
 using ClapState = OnePlugin;
 
@@ -235,7 +236,9 @@ TEST_F (ClapState, AWholeStateOfAnotherKindIsRefusedAndChangesNothing)
     setKnob (plugin, 42.0);
     const auto before = saveState (plugin);
 
-    EXPECT_FALSE (load (plugin, binaryXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OTHER><PARAM id=\"vusk\" value=\"90\"/></OTHER>")));
+    EXPECT_FALSE (load (
+        plugin,
+        binaryXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OTHER><PARAM id=\"vusk\" value=\"90\"/></OTHER>")));
     EXPECT_EQ (saveState (plugin), before);
 }
 

@@ -36,7 +36,12 @@ float peakAt (float db)
     return p;
 }
 
-enum class BandId { low, mid, high };
+enum class BandId
+{
+    low,
+    mid,
+    high
+};
 
 struct Levels
 {
@@ -325,8 +330,8 @@ TEST (FaceAnimation, HitStrengthsAndAccents)
         float level, tom;
         bool accent;
     };
-    for (const auto& c : { Case { -9.5f, 0.875f, true }, Case { -9.6f, 1.0f - 1.6f / 12.0f, false },
-                           Case { -19.9f, 0.35f, false } })
+    for (const auto& c :
+         { Case { -9.5f, 0.875f, true }, Case { -9.6f, 1.0f - 1.6f / 12.0f, false }, Case { -19.9f, 0.35f, false } })
     {
         SCOPED_TRACE (c.level);
         Scene s;
@@ -390,7 +395,8 @@ TEST (FaceAnimation, MicrophoneSpringStaysCalmAndSettlesHoweverSlowTheTicks)
         double settledAt = -1.0; // from then on at rest
         bool finite = true;
     };
-    const auto kickThenWait = [] (float dt) {
+    const auto kickThenWait = [] (float dt)
+    {
         Scene s;
         s.step ({ -10.0f }, dt);
         EXPECT_EQ (s.probe.lowHits(), 1);
@@ -490,8 +496,8 @@ TEST (FaceAnimation, KickLegSinksWhenTheInputStops)
 TEST (FaceAnimation, CastleSquashesHarderWithMoreGainReductionAndTheSnareFlashHoldsThenFades)
 {
     // A full-strength hit presses the castle by 0.3 with no gain reduction shown, fully from 18 dB on.
-    for (const auto& [gr, squash] : { std::pair { 0.0f, 0.3f }, std::pair { 9.0f, 0.65f }, std::pair { 18.0f, 1.0f },
-                                      std::pair { 30.0f, 1.0f } })
+    for (const auto& [gr, squash] :
+         { std::pair { 0.0f, 0.3f }, std::pair { 9.0f, 0.65f }, std::pair { 18.0f, 1.0f }, std::pair { 30.0f, 1.0f } })
     {
         Scene s;
         for (int i = 0; i < 10; ++i)
@@ -543,7 +549,8 @@ TEST (FaceAnimation, CrossfadesQueueAcrossSeveralStates)
     Scene s;
     ASSERT_EQ (s.probe.roomTo(), 2);
     std::vector<std::pair<int, int>> fades;
-    const auto tickAndRecord = [&] {
+    const auto tickAndRecord = [&]
+    {
         s.tick();
         if (s.probe.roomBlend() == 4.0f * frame)
             fades.emplace_back (s.probe.roomFrom(), s.probe.roomTo());
@@ -580,7 +587,8 @@ TEST (FaceAnimation, RoomAndHeadDissolveTogetherThroughEachCrossfade)
     // Both mask pairs follow the crossfade tick by tick: the share of the new picture that shows grows
     // with the progress (the noise is equalised, so a threshold uncovers its share of the area), and the
     // two masks of a pair always add up to the whole.
-    const auto openShare = [] (const juce::Image& to, const juce::Image& from) {
+    const auto openShare = [] (const juce::Image& to, const juce::Image& from)
+    {
         const juce::Image::BitmapData t (to, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData f (from, juce::Image::BitmapData::readOnly);
         int open = 0, notWhole = 0;
@@ -632,10 +640,13 @@ TEST (FaceAnimation, SweatComesMoreOftenTheHarderTheKnob)
         Scene s;
         s.setKnob (c.knob);
         std::vector<double> drops;
-        s.accentedLowHits (10.0, c.hitEvery, [&] {
-            if (s.probe.lastSweat() > -100.0 && (drops.empty() || drops.back() != s.probe.lastSweat()))
-                drops.push_back (s.probe.lastSweat());
-        });
+        s.accentedLowHits (10.0, c.hitEvery,
+                           [&]
+                           {
+                               if (s.probe.lastSweat() > -100.0
+                                   && (drops.empty() || drops.back() != s.probe.lastSweat()))
+                                   drops.push_back (s.probe.lastSweat());
+                           });
         if (! c.sweats)
         {
             EXPECT_TRUE (drops.empty());
@@ -655,7 +666,8 @@ TEST (FaceAnimation, WinceOnlyInTheSettledMiddleRoomAndAtMostEveryOnePointTwoSec
 {
     constexpr float dt = 0.01f;
     // Loud blocks without a hit for the given number of ticks.
-    const auto wait = [] (Scene& s, int ticks) {
+    const auto wait = [] (Scene& s, int ticks)
+    {
         for (int i = 0; i < ticks; ++i)
             s.step ({ -55.0f }, dt);
     };
@@ -702,7 +714,8 @@ TEST (FaceAnimation, WinceOnlyInTheSettledMiddleRoomAndAtMostEveryOnePointTwoSec
 
 TEST (FaceAnimation, BlinksOnlyInTheMiddleRoomAndOnlyWithInput)
 {
-    const auto blinksOver = [] (Scene& s, const std::function<void()>& feed) {
+    const auto blinksOver = [] (Scene& s, const std::function<void()>& feed)
+    {
         int blinks = 0;
         bool was = false;
         for (int i = 0; i < 20 * 60; ++i)
@@ -999,7 +1012,8 @@ TEST (FaceRepaint, EveryPixelThatChangesLiesInARegionTheTickRepainted)
     s.probe.repaintLog().clear();
     int ticks = 0, changed = 0;
 
-    const auto paintAndCompare = [&] {
+    const auto paintAndCompare = [&]
+    {
         ++ticks;
         const auto after = snapshot::of (s.editor);
         const juce::Image::BitmapData was (before, juce::Image::BitmapData::readOnly);
@@ -1061,8 +1075,8 @@ TEST (FaceStress, SetsTheCostliestPaintedStateWithoutRepaintingInFaceModeOnly)
         EXPECT_EQ (s.probe.sweatAgePainted(), 0.3f);
         EXPECT_EQ (s.probe.hoseLevel(), 0.0f); // live values untouched
         EXPECT_EQ (s.probe.repaintCount(), 0);
-        const auto mid = s.probe.roomMaskTo().getPixelAt (10, 10).getAlpha()
-                         + s.probe.roomMaskFrom().getPixelAt (10, 10).getAlpha();
+        const auto mid =
+            s.probe.roomMaskTo().getPixelAt (10, 10).getAlpha() + s.probe.roomMaskFrom().getPixelAt (10, 10).getAlpha();
         EXPECT_EQ (mid, 255);
     }
     {

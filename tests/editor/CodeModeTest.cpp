@@ -52,7 +52,8 @@ bool near (juce::Colour a, juce::Colour b, int tolerance = 1)
 
 juce::Colour brickColour (float shade)
 {
-    const auto base = shade >= 0.0f ? VuskEditor::brick.brighter (2.0f * shade) : VuskEditor::brick.darker (-2.0f * shade);
+    const auto base =
+        shade >= 0.0f ? VuskEditor::brick.brighter (2.0f * shade) : VuskEditor::brick.darker (-2.0f * shade);
     return base.interpolatedWith (VuskEditor::slateSoft, 0.25f);
 }
 } // namespace
@@ -152,8 +153,8 @@ TEST (CodeMode, LampSpeaksWholeDecibels)
         const char* description;
     };
     const Case cases[] = {
-        { 0.4f, "Gain reduction: none" },     { 2.5f, "Gain reduction: 2 decibels" },
-        { 3.5f, "Gain reduction: 4 decibels" }, { 1.0f, "Gain reduction: 1 decibels" },
+        { 0.4f, "Gain reduction: none" },         { 2.5f, "Gain reduction: 2 decibels" },
+        { 3.5f, "Gain reduction: 4 decibels" },   { 1.0f, "Gain reduction: 1 decibels" },
         { 10.2f, "Gain reduction: 10 decibels" }, { 0.0f, "Gain reduction: none" },
         { 47.0f, "Gain reduction: 47 decibels" }, { -2.0f, "Gain reduction: none" },
         { 0.6f, "Gain reduction: 1 decibels" },   { std::nanf (""), "Gain reduction: none" },
@@ -257,14 +258,13 @@ TEST (CodeMode, SlateKnob)
     const auto start = juce::MathConstants<float>::pi * 1.2f;
     const auto end = juce::MathConstants<float>::pi * 2.8f;
 
-    const auto draw = [&] (float pos) {
-        return snapshot::drawn (212, 212, [&] (juce::Graphics& g) {
-            look.drawRotarySlider (g, 0, 0, 212, 212, pos, start, end, slider);
-        });
+    const auto draw = [&] (float pos)
+    {
+        return snapshot::drawn (
+            212, 212, [&] (juce::Graphics& g) { look.drawRotarySlider (g, 0, 0, 212, 212, pos, start, end, slider); });
     };
-    const auto count = [] (const juce::Image& image, juce::Colour c, juce::Rectangle<int> area = {}) {
-        return snapshot::count (image, c, area, 2);
-    };
+    const auto count = [] (const juce::Image& image, juce::Colour c, juce::Rectangle<int> area = {})
+    { return snapshot::count (image, c, area, 2); };
 
     // Half way: the value arc ends straight up, and the pointer points there.
     const auto half = draw (0.5f);
@@ -286,9 +286,8 @@ TEST (CodeMode, SlateKnob)
     EXPECT_GT (count (disabled, zq::colours::textDim), 1000);
 
     // Too small for a ring: nothing drawn, no mirrored arcs.
-    const auto tiny = snapshot::drawn (20, 20, [&] (juce::Graphics& g) {
-        look.drawRotarySlider (g, 0, 0, 10, 10, 0.5f, start, end, slider);
-    });
+    const auto tiny = snapshot::drawn (
+        20, 20, [&] (juce::Graphics& g) { look.drawRotarySlider (g, 0, 0, 10, 10, 0.5f, start, end, slider); });
     EXPECT_EQ (count (tiny, juce::Colours::transparentBlack), 400);
 }
 
@@ -320,9 +319,8 @@ TEST (CodeMode, EditorShowsTheSlateKnobAndTheWall)
 TEST (CodeMode, BrickWall)
 {
     EditorOnArt e (EditorOnArt::codeMode());
-    const auto wall = snapshot::drawn (560, 420, [&] (juce::Graphics& g) {
-        e.probe.paintBricks (g, VuskEditor::wallRect);
-    });
+    const auto wall =
+        snapshot::drawn (560, 420, [&] (juce::Graphics& g) { e.probe.paintBricks (g, VuskEditor::wallRect); });
     const auto isMortar = [&] (int x, int y) { return near (wall.getPixelAt (x, y), VuskEditor::mortar); };
 
     EXPECT_EQ (wall.getPixelAt (100, 371).getAlpha(), 0) << "nothing above the wall";
@@ -372,9 +370,11 @@ TEST (CodeMode, BrickWall)
     EXPECT_TRUE (isMortar (16, 391)) << "below the fade";
 
     // Nothing for an empty area.
-    const auto none = snapshot::drawn (100, 100, [&] (juce::Graphics& g) {
-        e.probe.paintBricks (g, { 0.0f, 0.0f, 100.0f, 0.0f });
-        e.probe.paintBricks (g, { 0.0f, 0.0f, -5.0f, 50.0f });
-    });
+    const auto none = snapshot::drawn (100, 100,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           e.probe.paintBricks (g, { 0.0f, 0.0f, 100.0f, 0.0f });
+                                           e.probe.paintBricks (g, { 0.0f, 0.0f, -5.0f, 50.0f });
+                                       });
     EXPECT_EQ (snapshot::count (none, juce::Colours::transparentBlack, {}, 0), 100 * 100);
 }

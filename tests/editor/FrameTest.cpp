@@ -91,13 +91,11 @@ TEST (EditorFrame, TimeStepIsMeasuredAndBounded)
         float seconds;
     };
     const Case cases[] = {
-        { 0.0, 123456.0, true, 1.0f / 60.0f },   // first tick, however long after opening
-        { 0.0, 123456.0, false, 1.0f / 30.0f },
-        { 1000.0, 3000.0, true, 0.1f },          // a two-second stall
-        { 1000.0, 1000.2, false, 0.001f },       // a burst
-        { 1000.0, 1020.0, true, 0.02f },
-        { 1000.0, 1050.0, false, 0.05f },
-        { 5000.0, 4000.0, true, 0.001f },        // a clock that went back
+        { 0.0, 123456.0, true, 1.0f / 60.0f }, // first tick, however long after opening
+        { 0.0, 123456.0, false, 1.0f / 30.0f }, { 1000.0, 3000.0, true, 0.1f }, // a two-second stall
+        { 1000.0, 1000.2, false, 0.001f },                                      // a burst
+        { 1000.0, 1020.0, true, 0.02f },        { 1000.0, 1050.0, false, 0.05f },
+        { 5000.0, 4000.0, true, 0.001f }, // a clock that went back
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (VuskEditor::timeStep (c.lastMs, c.nowMs, c.face), c.seconds)
@@ -211,8 +209,8 @@ TEST (EditorFrame, DoubleClickAndAltClickResetTheDial)
     EXPECT_NEAR (vuskValue (e.processor), 35.0f, 1e-4f);
 
     setKnob (e.processor, 5.0f);
-    const auto altClick = mouseEventFor (dial, juce::ModifierKeys (juce::ModifierKeys::altModifier
-                                                                    | juce::ModifierKeys::leftButtonModifier));
+    const auto altClick = mouseEventFor (
+        dial, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier));
     dial.mouseDown (altClick);
     dial.mouseUp (altClick);
     EXPECT_NEAR (vuskValue (e.processor), 35.0f, 1e-4f);
@@ -252,8 +250,9 @@ TEST (EditorFrame, Texts)
             EXPECT_EQ (dial.getTitle(), "Vusk");
             EXPECT_EQ (dial.getDescription(), "Vusk");
             EXPECT_EQ (dial.getHelpText(),
-                       knobHelp + " On the face it is the dial on the blower: drag up or down. The bouncy castle goes "
-                                  "down as it goes up.");
+                       knobHelp
+                           + " On the face it is the dial on the blower: drag up or down. The bouncy castle goes "
+                             "down as it goes up.");
             EXPECT_EQ (dial.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
         }
     }

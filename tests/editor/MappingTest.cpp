@@ -17,18 +17,45 @@ TEST (Mapping, RoomStateWithHysteresis)
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         // Each boundary: up at its midpoint + 1.5, down at its midpoint - 1.5.
-        { 10.9f, 0, 0 }, { 11.5f, 0, 1 }, { 9.0f, 1, 1 }, { 8.5f, 1, 0 },
-        { 28.9f, 1, 1 }, { 29.0f, 1, 2 }, { 26.1f, 2, 2 }, { 26.0f, 2, 1 },
-        { 43.9f, 2, 2 }, { 44.0f, 2, 3 }, { 41.1f, 3, 3 }, { 41.0f, 3, 2 },
-        { 63.9f, 3, 3 }, { 64.0f, 3, 4 }, { 61.1f, 4, 4 }, { 61.0f, 4, 3 },
-        { 88.9f, 4, 4 }, { 89.0f, 4, 5 }, { 86.1f, 5, 5 }, { 86.0f, 5, 4 },
+        { 10.9f, 0, 0 },
+        { 11.5f, 0, 1 },
+        { 9.0f, 1, 1 },
+        { 8.5f, 1, 0 },
+        { 28.9f, 1, 1 },
+        { 29.0f, 1, 2 },
+        { 26.1f, 2, 2 },
+        { 26.0f, 2, 1 },
+        { 43.9f, 2, 2 },
+        { 44.0f, 2, 3 },
+        { 41.1f, 3, 3 },
+        { 41.0f, 3, 2 },
+        { 63.9f, 3, 3 },
+        { 64.0f, 3, 4 },
+        { 61.1f, 4, 4 },
+        { 61.0f, 4, 3 },
+        { 88.9f, 4, 4 },
+        { 89.0f, 4, 5 },
+        { 86.1f, 5, 5 },
+        { 86.0f, 5, 4 },
         // Inside a state's own range nothing holds back.
-        { 35.0f, 2, 2 }, { 27.5f, 2, 2 }, { 100.0f, 5, 5 }, { 0.0f, 0, 0 },
+        { 35.0f, 2, 2 },
+        { 27.5f, 2, 2 },
+        { 100.0f, 5, 5 },
+        { 0.0f, 0, 0 },
         // Jumps over several states stop one short while near the last midpoint crossed.
-        { 28.0f, 0, 1 }, { 29.0f, 0, 2 }, { 88.0f, 0, 4 }, { 100.0f, 0, 5 },
-        { 42.0f, 5, 3 }, { 41.0f, 5, 2 }, { 9.0f, 4, 1 }, { 0.0f, 5, 0 },
+        { 28.0f, 0, 1 },
+        { 29.0f, 0, 2 },
+        { 88.0f, 0, 4 },
+        { 100.0f, 0, 5 },
+        { 42.0f, 5, 3 },
+        { 41.0f, 5, 2 },
+        { 9.0f, 4, 1 },
+        { 0.0f, 5, 0 },
         // Outside the knob's range and not a number.
-        { -5.0f, 3, 0 }, { 250.0f, 1, 5 }, { nan, 3, 0 }, { nan, 0, 0 },
+        { -5.0f, 3, 0 },
+        { 250.0f, 1, 5 },
+        { nan, 3, 0 },
+        { nan, 0, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (VuskEditor::stateFor (c.value, c.current), c.state) << c.value << " from state " << c.current;
@@ -44,7 +71,8 @@ TEST (Mapping, DesignToScreenLetterboxed)
     ASSERT_EQ (e.editor.getDesignArea(), juce::Rectangle<int> (100, 0, 800, 600));
 
     const auto t = e.editor.designToScreen();
-    const auto map = [&] (float x, float y) {
+    const auto map = [&] (float x, float y)
+    {
         t.transformPoint (x, y);
         return juce::Point<float> (x, y);
     };
@@ -65,7 +93,8 @@ TEST (Mapping, DesignToScreenLetterboxed)
 TEST (Mapping, DialAngleFollowsTheKnob)
 {
     EditorOnArt e;
-    const auto angleAt = [&] (float value) {
+    const auto angleAt = [&] (float value)
+    {
         setKnob (e.processor, value);
         return e.editor.dialDegrees();
     };

@@ -102,7 +102,8 @@ TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
         // The window keeps its old pixels while iconified: only a whole repaint puts the new scene there.
         { "iconified, kept mapped", [] (WindowedEditor& w) { w.x.setWmState (w.window, 3); },
           [] (WindowedEditor& w) { w.x.setWmState (w.window, 1); } },
-        { "unmapped", [] (WindowedEditor& w) { w.x.unmap (w.window); }, [] (WindowedEditor& w) { w.x.map (w.window); } },
+        { "unmapped", [] (WindowedEditor& w) { w.x.unmap (w.window); },
+          [] (WindowedEditor& w) { w.x.map (w.window); } },
     };
 
     for (const auto& c : cases)
@@ -110,10 +111,14 @@ TEST (OffScreen, NoRepaintWhileNotSeenAndAWholeOneWhenSeenAgain)
         WindowedEditor w;
         ASSERT_TRUE (w.e.editor.hasFace());
         ASSERT_TRUE (w.x.ok());
-        ASSERT_TRUE (pump::until ([&] {
-            w.ticks (1, false);
-            return w.e.probe.onScreen() && w.spy.paints > 0;
-        }, 5000)) << c.what;
+        ASSERT_TRUE (pump::until (
+            [&]
+            {
+                w.ticks (1, false);
+                return w.e.probe.onScreen() && w.spy.paints > 0;
+            },
+            5000))
+            << c.what;
 
         // Seen: the drums move the scene and it is painted.
         w.spy.reset();
@@ -170,10 +175,13 @@ TEST (OffScreen, TheCodeModeLampFollowsUnseenAndShowsWhenSeenAgain)
     WindowedEditor w (EditorOnArt::codeMode());
     ASSERT_FALSE (w.e.editor.hasFace());
     ASSERT_TRUE (w.x.ok());
-    ASSERT_TRUE (pump::until ([&] {
-        w.ticks (1, false);
-        return w.e.probe.onScreen() && w.spy.paints > 0;
-    }, 5000));
+    ASSERT_TRUE (pump::until (
+        [&]
+        {
+            w.ticks (1, false);
+            return w.e.probe.onScreen() && w.spy.paints > 0;
+        },
+        5000));
     pump::during (100);
     const auto before = w.shown();
 

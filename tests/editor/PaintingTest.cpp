@@ -94,7 +94,7 @@ struct Scene
     float shotScale = 1.0f;
 };
 
-#define EXPECT_LAYER(scene, x, y, layer) \
+#define EXPECT_LAYER(scene, x, y, layer)                                                                               \
     EXPECT_EQ (hex ((scene).at (x, y)), hex (of (layer))) << "at (" << (x) << ", " << (y) << ") expected " << (layer)
 
 bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
@@ -110,8 +110,8 @@ TEST (PaintingTest, DensityLevelCoversThePixelScale)
     {
         float scale;
         int level;
-    } table[] = { { 0.5f, 1 }, { 1.0f, 1 }, { 1.0005f, 1 }, { 1.25f, 2 }, { 1.5f, 2 }, { 2.0f, 2 },
-                  { 2.002f, 3 }, { 3.0f, 3 }, { 4.0f, 3 }, { std::nanf (""), 1 } };
+    } table[] = { { 0.5f, 1 }, { 1.0f, 1 },   { 1.0005f, 1 }, { 1.25f, 2 }, { 1.5f, 2 },
+                  { 2.0f, 2 }, { 2.002f, 3 }, { 3.0f, 3 },    { 4.0f, 3 },  { std::nanf (""), 1 } };
     for (const auto& row : table)
         EXPECT_EQ (VuskEditor::densityLevel (row.scale), row.level) << row.scale;
 }
@@ -183,9 +183,8 @@ TEST (PaintingTest, MicrophonesLeanAndSinkWithTheRoomAndBounceWithTheSquash)
     // Half way from 3 to 4 the lean is between 2.5 and 5; the left mic turns the other way from the right.
     scene.crossfade (3, 4);
     EXPECT_FLOAT_EQ (e.micState ("micLean"), 3.75f);
-    const auto top = [] (juce::Point<float> foot, juce::AffineTransform t) {
-        return juce::Point<float> (foot.x, foot.y - 100.0f).transformedBy (t).x - foot.x;
-    };
+    const auto top = [] (juce::Point<float> foot, juce::AffineTransform t)
+    { return juce::Point<float> (foot.x, foot.y - 100.0f).transformedBy (t).x - foot.x; };
     EXPECT_LT (top (footL, e.micTransform (0, 0.0f)), -1.0f);
     EXPECT_GT (top (footR, e.micTransform (1, 0.0f)), 1.0f);
 
@@ -201,20 +200,20 @@ TEST (PaintingTest, KnobAt35AtRestShowsThePanelHead35AndTheKit)
     scene.settle (2);
     scene.shot();
 
-    EXPECT_LAYER (scene, 500, 40, "panel");       // the room pass adds nothing over the panel
-    EXPECT_LAYER (scene, 300, 102, "head35");     // above the arms
+    EXPECT_LAYER (scene, 500, 40, "panel");        // the room pass adds nothing over the panel
+    EXPECT_LAYER (scene, 300, 102, "head35");      // above the arms
     EXPECT_LAYER (scene, 230, 150, "armsSilence"); // the resting pose
     EXPECT_LAYER (scene, 300, 262, "kit");
     EXPECT_LAYER (scene, 260, 225, "tomL");
     EXPECT_LAYER (scene, 310, 225, "tomR");
-    EXPECT_LAYER (scene, 280, 190, "cymbal");     // over the arms
+    EXPECT_LAYER (scene, 280, 190, "cymbal"); // over the arms
     EXPECT_LAYER (scene, 150, 200, "micL");
     EXPECT_LAYER (scene, 410, 200, "micR");
     EXPECT_LAYER (scene, 225, 250, "kickLeg");
     EXPECT_LAYER (scene, 350, 240, "body");
-    EXPECT_LAYER (scene, 200, 270, "panel");      // no lip in state 2
+    EXPECT_LAYER (scene, 200, 270, "panel"); // no lip in state 2
     EXPECT_LAYER (scene, 36, 352, "dial");
-    EXPECT_LAYER (scene, 120, 300, "panel");      // no air in the hose, no glow
+    EXPECT_LAYER (scene, 120, 300, "panel"); // no air in the hose, no glow
     EXPECT_LAYER (scene, 5, 300, "panel");
     EXPECT_LAYER (scene, 300, 145, "armsSilence"); // neither wince nor blink
 }
@@ -222,9 +221,8 @@ TEST (PaintingTest, KnobAt35AtRestShowsThePanelHead35AndTheKit)
 TEST (PaintingTest, OverlaysFollowTheirConditionsAndOpacities)
 {
     // Clear resting arms, so that the face under them shows.
-    Scene scene ({ 1 }, 560, 420, [] (FakeArt& art) {
-        art.image ("armsSilence", 1, juce::Image (juce::Image::ARGB, 138, 110, true));
-    });
+    Scene scene ({ 1 }, 560, 420,
+                 [] (FakeArt& art) { art.image ("armsSilence", 1, juce::Image (juce::Image::ARGB, 138, 110, true)); });
     auto probe = scene.probe();
     scene.settle (2);
 
@@ -253,8 +251,7 @@ TEST (PaintingTest, OverlaysFollowTheirConditionsAndOpacities)
     probe.flashLevelPainted() = 0.5f;
     scene.shot();
     const auto under = of ("cymbal");
-    EXPECT_TRUE (near (scene.at (300, 204), under.interpolatedWith (of ("flash"), 0.5f)))
-        << hex (scene.at (300, 204));
+    EXPECT_TRUE (near (scene.at (300, 204), under.interpolatedWith (of ("flash"), 0.5f))) << hex (scene.at (300, 204));
 }
 
 TEST (PaintingTest, PoseAndCymbalIndicesClamp)
@@ -350,7 +347,7 @@ TEST (PaintingTest, SquashPressesTheRoomAboveTheFloorOnlyAndBouncesTheDrummer)
         EXPECT_EQ (hex (scene.at (500, 100)), hex (a)); // the room's top came down about 2 pixels
         EXPECT_EQ (hex (scene.at (500, 399)), hex (b)); // unclipped, the squashed copy would show c here
         EXPECT_EQ (hex (scene.at (500, 401)), hex (c));
-        EXPECT_LAYER (scene, 340, 267, "body");         // moved down 1.6 with the bounce
+        EXPECT_LAYER (scene, 340, 267, "body"); // moved down 1.6 with the bounce
         EXPECT_LAYER (scene, 150, 253, "micL");
     }
 }
@@ -365,8 +362,9 @@ TEST (PaintingTest, HoseFadesWithTheRoomState)
     {
         int from, to;
         float blend, factor;
-    } table[] = { { 2, 2, 1.0f, 1.0f }, { 3, 3, 1.0f, 0.5f }, { 4, 4, 1.0f, 0.0f }, { 3, 4, 0.5f, 0.25f },
-                  { 4, 2, 0.5f, 0.5f } };
+    } table[] = {
+        { 2, 2, 1.0f, 1.0f }, { 3, 3, 1.0f, 0.5f }, { 4, 4, 1.0f, 0.0f }, { 3, 4, 0.5f, 0.25f }, { 4, 2, 0.5f, 0.5f }
+    };
 
     for (const auto& row : table)
     {
@@ -433,11 +431,15 @@ TEST (PaintingTest, RipplesComeFromTheWarmCacheOnlyAtTheirOwnLevel)
     probe.warmLevel() = 2;
     probe.warmCache()["ripples"] = FakeArt::solidImage (738, 136, warm);
 
-    const auto drawn = [&] (float age) {
-        return snapshot::drawn (1120, 840, [&] (juce::Graphics& g) {
-            g.addTransform (juce::AffineTransform::scale (2.0f));
-            probe.drawLayer (g, "ripples", scene.editor->rect ("ripples"), scene.editor->rippleTransform (age), 1.0f);
-        });
+    const auto drawn = [&] (float age)
+    {
+        return snapshot::drawn (1120, 840,
+                                [&] (juce::Graphics& g)
+                                {
+                                    g.addTransform (juce::AffineTransform::scale (2.0f));
+                                    probe.drawLayer (g, "ripples", scene.editor->rect ("ripples"),
+                                                     scene.editor->rippleTransform (age), 1.0f);
+                                });
     };
 
     // The kit centre stays put under the ripple growth.
@@ -529,11 +531,13 @@ TEST (PaintingTest, SquashedRoomCoversEverythingThatWasThereBefore)
     // in the design area than show at rest (at 840 x 630 the panel's last column covers its pixels
     // only partly), at the squashed room's soft top edge least of all.
     for (const auto state : { 0, 2 })
-        for (const auto& [width, height, scale] : { std::tuple { 560, 420, 1.0f }, { 840, 630, 1.0f }, { 840, 630, 2.0f } })
+        for (const auto& [width, height, scale] :
+             { std::tuple { 560, 420, 1.0f }, { 840, 630, 1.0f }, { 840, 630, 2.0f } })
         {
             Scene scene ({ 1, 2, 3 }, width, height);
             scene.settle (state);
-            const auto onTopOf = [&] (juce::Colour before) {
+            const auto onTopOf = [&] (juce::Colour before)
+            {
                 juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
                                    juce::roundToInt ((float) height * scale), false);
                 image.clear (image.getBounds(), before);
@@ -542,7 +546,8 @@ TEST (PaintingTest, SquashedRoomCoversEverythingThatWasThereBefore)
                 scene.editor->paintEntireComponent (g, true);
                 return image;
             };
-            const auto showing = [&] {
+            const auto showing = [&]
+            {
                 const auto red = onTopOf (juce::Colours::red);
                 const auto green = onTopOf (juce::Colours::green);
                 const auto area = (scene.editor->getDesignArea().toFloat() * scale).getSmallestIntegerContainer();
@@ -562,9 +567,9 @@ TEST (PaintingTest, SquashedRoomCoversEverythingThatWasThereBefore)
                 {
                     auto shown = showing();
                     shown.subtract (atRest);
-                    EXPECT_TRUE (shown.isEmpty()) << "state " << state << ", " << width << "x" << height << " @"
-                                                  << scale << ", squash " << squash << ", paint " << paint
-                                                  << ", within " << shown.getBounds().toString();
+                    EXPECT_TRUE (shown.isEmpty())
+                        << "state " << state << ", " << width << "x" << height << " @" << scale << ", squash " << squash
+                        << ", paint " << paint << ", within " << shown.getBounds().toString();
                 }
             }
             scene.probe().squashPainted() = 0.0f;

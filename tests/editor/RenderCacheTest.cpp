@@ -25,8 +25,9 @@ juce::Image texture (int width, int height, bool withAlpha)
         for (int x = 0; x < width; ++x)
         {
             const auto alpha = withAlpha ? (juce::uint8) ((x * 255) / juce::jmax (1, width - 1)) : (juce::uint8) 255;
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) (y * 3),
-                                                  (juce::uint8) random.nextInt (256), alpha));
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) (y * 3),
+                                            (juce::uint8) random.nextInt (256), alpha));
         }
     return image;
 }
@@ -44,11 +45,13 @@ juce::Image noiseMask (int width, int height)
 // One frame into an image: a backdrop, then the drawing, at a pixel scale.
 juce::Image frame (float pixelScale, const std::function<void (juce::Graphics&)>& draw)
 {
-    return snapshot::drawn (420, 320, [&] (juce::Graphics& g) {
-        g.fillAll (juce::Colour (0xff336699));
-        g.addTransform (juce::AffineTransform::scale (pixelScale));
-        draw (g);
-    });
+    return snapshot::drawn (420, 320,
+                            [&] (juce::Graphics& g)
+                            {
+                                g.fillAll (juce::Colour (0xff336699));
+                                g.addTransform (juce::AffineTransform::scale (pixelScale));
+                                draw (g);
+                            });
 }
 
 struct Placement
@@ -76,17 +79,20 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemStraightOrFromHeldPixels)
         const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
         for (const auto& p : placements)
         {
-            const auto straight = frame (p.pixelScale, [&] (juce::Graphics& g) {
-                g.addTransform (p.toScreen);
-                g.setOpacity (p.opacity);
-                g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
-            });
+            const auto straight = frame (p.pixelScale,
+                                         [&] (juce::Graphics& g)
+                                         {
+                                             g.addTransform (p.toScreen);
+                                             g.setOpacity (p.opacity);
+                                             g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                                         });
 
             LayerRenderCache cache;
             for (int paint = 1; paint <= 4; ++paint)
             {
                 cache.nextPaint();
-                const auto cached = frame (p.pixelScale, [&] (juce::Graphics& g) { cache.draw (g, art, rect, p.toScreen, p.opacity); });
+                const auto cached =
+                    frame (p.pixelScale, [&] (juce::Graphics& g) { cache.draw (g, art, rect, p.toScreen, p.opacity); });
                 const auto d = PictureDifference::of (straight, cached);
                 // Held pixels come from the same JUCE call at another integer origin: float noise in
                 // the sampler's positions moves a channel by a level or two, here and there.
@@ -110,7 +116,10 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
     const Motion motions[] = {
         { "bounce", [] (int paint) { return juce::AffineTransform::translation (0.0f, 0.37f * (float) paint); } },
         { "growth",
-          [] (int paint) { return juce::AffineTransform::scale (0.9f + 0.045f * (float) paint, 0.95f + 0.02f * (float) paint, 80.0f, 60.0f); } },
+          [] (int paint) {
+              return juce::AffineTransform::scale (0.9f + 0.045f * (float) paint, 0.95f + 0.02f * (float) paint, 80.0f,
+                                                   60.0f);
+          } },
     };
     const juce::Rectangle<int> regions[] = { { 0, 0, 420, 320 }, { 67, 23, 91, 70 } };
     for (const bool withAlpha : { true, false })
@@ -125,17 +134,22 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
                     for (int paint = 1; paint <= 5; ++paint)
                     {
                         const auto toScreen = motion.at (paint).followedBy (p.toScreen);
-                        const auto straight = frame (p.pixelScale, [&] (juce::Graphics& g) {
-                            g.reduceClipRegion (region);
-                            g.addTransform (toScreen);
-                            g.setOpacity (p.opacity);
-                            g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
-                        });
+                        const auto straight =
+                            frame (p.pixelScale,
+                                   [&] (juce::Graphics& g)
+                                   {
+                                       g.reduceClipRegion (region);
+                                       g.addTransform (toScreen);
+                                       g.setOpacity (p.opacity);
+                                       g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                                   });
                         cache.nextPaint();
-                        const auto cached = frame (p.pixelScale, [&] (juce::Graphics& g) {
-                            g.reduceClipRegion (region);
-                            cache.draw (g, art, rect, toScreen, p.opacity);
-                        });
+                        const auto cached = frame (p.pixelScale,
+                                                   [&] (juce::Graphics& g)
+                                                   {
+                                                       g.reduceClipRegion (region);
+                                                       cache.draw (g, art, rect, toScreen, p.opacity);
+                                                   });
                         // The same filter in two passes: only where a sample lands, to 1/256 of a
                         // pixel, moves a level here and there; a growth's float rounding moves a few
                         // more rows of samples on this noise-like art.
@@ -161,14 +175,17 @@ TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
     for (const auto& p : placements)
     {
         const auto maskToScreen = maskPlace.followedBy (p.toScreen);
-        const auto clippedIn = [&] (juce::Rectangle<int> region) {
-            return frame (p.pixelScale, [&] (juce::Graphics& g) {
-                juce::Graphics::ScopedSaveState state (g);
-                g.reduceClipRegion (region);
-                g.reduceClipRegion (mask, maskToScreen);
-                g.addTransform (p.toScreen);
-                g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
-            });
+        const auto clippedIn = [&] (juce::Rectangle<int> region)
+        {
+            return frame (p.pixelScale,
+                          [&] (juce::Graphics& g)
+                          {
+                              juce::Graphics::ScopedSaveState state (g);
+                              g.reduceClipRegion (region);
+                              g.reduceClipRegion (mask, maskToScreen);
+                              g.addTransform (p.toScreen);
+                              g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                          });
         };
         const auto clipped = clippedIn ({ 0, 0, 420, 320 });
 
@@ -176,15 +193,14 @@ TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
         // sampler interpolates positions along each row of the clip); that is the yardstick.
         const juce::Rectangle<int> inner (40, 40, 100, 100);
         const auto itself = PictureDifference::of (clipped.getClippedImage (inner),
-                                          clippedIn ({ 13, 17, 300, 300 }).getClippedImage (inner));
+                                                   clippedIn ({ 13, 17, 300, 300 }).getClippedImage (inner));
 
         LayerRenderCache cache;
         for (int paint = 1; paint <= 4; ++paint)
         {
             cache.nextPaint();
-            const auto composed = frame (p.pixelScale, [&] (juce::Graphics& g) {
-                cache.drawMasked (g, art, rect, p.toScreen, mask, maskToScreen);
-            });
+            const auto composed = frame (p.pixelScale, [&] (juce::Graphics& g)
+                                         { cache.drawMasked (g, art, rect, p.toScreen, mask, maskToScreen); });
             const auto d = PictureDifference::of (clipped.getClippedImage (inner), composed.getClippedImage (inner));
             // The mask is sampled by JUCE's own filler along the same rows; a level still moves here
             // and there, no more often than between two of JUCE's own repaints, and at the soft
@@ -206,13 +222,17 @@ TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
     for (int paint = 0; paint < 20; ++paint)
     {
         cache.nextPaint();
-        frame (1.0f, [&] (juce::Graphics& g) {
-            cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f).translated (0.0f, 0.1f * (float) paint), 1.0f);
-        });
-        frame (1.0f, [&] (juce::Graphics& g) {
-            g.reduceClipRegion (0, 0, 10, 10);
-            cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f).translated (5.0f, 0.0f), 1.0f);
-        });
+        frame (1.0f,
+               [&] (juce::Graphics& g) {
+                   cache.draw (g, art, rect,
+                               juce::AffineTransform::scale (1.5f).translated (0.0f, 0.1f * (float) paint), 1.0f);
+               });
+        frame (1.0f,
+               [&] (juce::Graphics& g)
+               {
+                   g.reduceClipRegion (0, 0, 10, 10);
+                   cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f).translated (5.0f, 0.0f), 1.0f);
+               });
     }
     EXPECT_EQ (cache.renderedLayers(), 0);
 
@@ -220,11 +240,13 @@ TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
     for (int paint = 0; paint < 5; ++paint)
     {
         cache.nextPaint();
-        frame (1.0f, [&] (juce::Graphics& g) { cache.draw (g, art, rect, juce::AffineTransform::translation (4.0f, 3.0f), 1.0f); });
+        frame (1.0f, [&] (juce::Graphics& g)
+               { cache.draw (g, art, rect, juce::AffineTransform::translation (4.0f, 3.0f), 1.0f); });
     }
     EXPECT_EQ (cache.renderedLayers(), 0);
 
-    const auto still = [&] {
+    const auto still = [&]
+    {
         cache.nextPaint();
         frame (1.0f, [&] (juce::Graphics& g) { cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f), 1.0f); });
     };
@@ -249,12 +271,14 @@ TEST (RenderCache, SceneShowsEveryChangeAfterItsLayersAreHeld)
     // UI scale 1.5: every layer resampled, so the cache takes part.
     editor->setSize (840, 630);
 
-    const auto at = [&] (const juce::Image& shot, float x, float y) {
+    const auto at = [&] (const juce::Image& shot, float x, float y)
+    {
         const auto p = juce::Point<float> (x + 0.5f, y + 0.5f).transformedBy (editor->designToScreen());
         return shot.getPixelAt ((int) p.x, (int) p.y).toDisplayString (true);
     };
     const auto of = [] (const juce::String& layer) { return SceneArt::colourOf (layer).toDisplayString (true); };
-    const auto settle = [&] (int state) {
+    const auto settle = [&] (int state)
+    {
         probe.roomTo() = probe.roomFrom() = probe.roomTarget() = state;
         probe.roomBlend() = 1.0f;
     };
@@ -296,7 +320,6 @@ TEST (RenderCache, SceneShowsEveryChangeAfterItsLayersAreHeld)
     EXPECT_EQ (at (shot, 500, 40), of ("room100"));
     EXPECT_EQ (at (shot, 230, 120), of ("armsHit"));
 }
-
 
 TEST (RenderCache, SeeThroughPanelIsPaintedOverTheBaseNotInItsPlace)
 {

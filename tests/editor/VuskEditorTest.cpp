@@ -105,7 +105,8 @@ TEST (VuskEditor, PanelArtAtTheDensityOfTheUiScale)
     ASSERT_TRUE (oneX.isValid() && twoX.isValid());
 
     // The base's backdrop alone: the scene paints over the panel.
-    const auto backdrop = [&] (int width, int height) {
+    const auto backdrop = [&] (int width, int height)
+    {
         editor->setSize (width, height);
         return snapshot::drawn (width, height, [&] (juce::Graphics& g) { editor->zq::EditorBase::paint (g); });
     };
@@ -123,9 +124,11 @@ TEST (VuskEditor, PanelArtAtTheDensityOfTheUiScale)
 
     // At UI scale 1.5 the 2x art is drawn, scaled down by 0.75.
     const auto atOneAndAHalf = backdrop (840, 630);
-    const auto reference = snapshot::drawn (840, 630, [&] (juce::Graphics& g) {
-        g.drawImage (twoX, { 0.0f, 0.0f, 840.0f, 630.0f }, juce::RectanglePlacement::stretchToFit);
-    });
+    const auto reference =
+        snapshot::drawn (840, 630,
+                         [&] (juce::Graphics& g) {
+                             g.drawImage (twoX, { 0.0f, 0.0f, 840.0f, 630.0f }, juce::RectanglePlacement::stretchToFit);
+                         });
     same = checked = 0;
     for (int y = 5; y < 120; y += 7)
         for (int x = 5; x < 700; x += 13)

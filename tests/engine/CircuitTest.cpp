@@ -14,8 +14,13 @@ using vusk::Engine;
 TEST (Circuit, SoftKnee)
 {
     const double hw = 0.5;
-    struct Case { double d, expected; };
-    const Case cases[] = { { -1.0, 0.0 }, { -0.5, 0.0 }, { 0.0, 0.125 }, { 0.25, 0.28125 }, { 0.5, 0.5 }, { 2.0, 2.0 } };
+    struct Case
+    {
+        double d, expected;
+    };
+    const Case cases[] = {
+        { -1.0, 0.0 }, { -0.5, 0.0 }, { 0.0, 0.125 }, { 0.25, 0.28125 }, { 0.5, 0.5 }, { 2.0, 2.0 }
+    };
     for (auto c : cases)
         EXPECT_DOUBLE_EQ (Engine::softKnee (c.d, hw), c.expected) << c.d;
 }
@@ -213,30 +218,30 @@ TEST (Circuit, ControlLawPowerIsThePowerUpToRounding)
 
 namespace
 {
-    // Runs sub-sample steps with the detector held at a given input (in model volts; 0 is silence).
-    void holdDetector (Engine& e, double detectorInput, int subSamples)
+// Runs sub-sample steps with the detector held at a given input (in model volts; 0 is silence).
+void holdDetector (Engine& e, double detectorInput, int subSamples)
+{
+    for (int i = 0; i < subSamples; ++i)
     {
-        for (int i = 0; i < subSamples; ++i)
-        {
-            e.lastOut[0] = detectorInput * 0.1;
-            double l = 0.0, r = 0.0;
-            e.circuitStep (l, r, 1);
-        }
-    }
-
-    // The control voltage behind a control value F, by the FET's control law.
-    double controlVoltageOf (const Engine& e, double f)
-    {
-        return f > e.restRatio ? 0.958 * std::pow (f / e.restRatio - 1.0, 1.0 / 1.062) : 0.0;
-    }
-
-    // One more step with the element's input at 0; the control value it ends with.
-    double controlValueAfterStep (Engine& e)
-    {
+        e.lastOut[0] = detectorInput * 0.1;
         double l = 0.0, r = 0.0;
-        return e.circuitStep (l, r, 1);
+        e.circuitStep (l, r, 1);
     }
 }
+
+// The control voltage behind a control value F, by the FET's control law.
+double controlVoltageOf (const Engine& e, double f)
+{
+    return f > e.restRatio ? 0.958 * std::pow (f / e.restRatio - 1.0, 1.0 / 1.062) : 0.0;
+}
+
+// One more step with the element's input at 0; the control value it ends with.
+double controlValueAfterStep (Engine& e)
+{
+    double l = 0.0, r = 0.0;
+    return e.circuitStep (l, r, 1);
+}
+} // namespace
 
 TEST (Circuit, LimiterBranchRisesFastReleasesSlowlyAndAddsToTheControlVoltage)
 {

@@ -13,57 +13,57 @@ using vusk::Engine;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
 
-    // Drum-like stereo audio at -24 LUFS, as a room track would come in.
-    const bench::StereoSignal& drumsAtWorkingLevel()
+// Drum-like stereo audio at -24 LUFS, as a room track would come in.
+const bench::StereoSignal& drumsAtWorkingLevel()
+{
+    static const auto drums = []
     {
-        static const auto drums = []
-        {
-            auto s = bench::drumSignal (rate, 8.0, 5);
-            const double lufs = bench::LoudnessMeter::integratedLufs ({ &s.left, &s.right }, rate);
-            const auto gain = (float) std::pow (10.0, (-24.0 - lufs) / 20.0);
-            for (auto* ch : { &s.left, &s.right })
-                for (auto& x : *ch)
-                    x *= gain;
-            return s;
-        }();
-        return drums;
-    }
-
-    struct Run
-    {
-        bench::StereoSignal out;
-        std::vector<float> gr;
-        double learnedLevelDb, makeupDb;
-    };
-
-    // A fresh engine over the whole signal in blocks, the knob at 35 or sweeping from block to block.
-    Run runEngine (bench::StereoSignal s, double clip, bool knobMoves = false)
-    {
-        Engine e;
-        testsignals::prepareEngine (e, rate, 2);
-        e.inputClip = clip;
-        std::vector<float> gr (s.left.size());
-        for (size_t pos = 0, block = 0; pos < s.left.size(); pos += blockSize, ++block)
-        {
-            if (knobMoves)
-                e.setKnob ((double) ((block * 13) % 101));
-            float* ch[2] = { s.left.data() + pos, s.right.data() + pos };
-            e.process (ch, 2, (int) std::min<size_t> (blockSize, s.left.size() - pos), gr.data() + pos);
-        }
-        return { std::move (s), std::move (gr), e.learnedLevelDb, e.makeupDb };
-    }
-
-    double powerDb (const bench::StereoSignal& s, size_t from, size_t to)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < to; ++i)
-            sum += (double) s.left[i] * s.left[i] + (double) s.right[i] * s.right[i];
-        return 10.0 * std::log10 (sum / (double) (to - from) + 1e-30);
-    }
+        auto s = bench::drumSignal (rate, 8.0, 5);
+        const double lufs = bench::LoudnessMeter::integratedLufs ({ &s.left, &s.right }, rate);
+        const auto gain = (float) std::pow (10.0, (-24.0 - lufs) / 20.0);
+        for (auto* ch : { &s.left, &s.right })
+            for (auto& x : *ch)
+                x *= gain;
+        return s;
+    }();
+    return drums;
 }
+
+struct Run
+{
+    bench::StereoSignal out;
+    std::vector<float> gr;
+    double learnedLevelDb, makeupDb;
+};
+
+// A fresh engine over the whole signal in blocks, the knob at 35 or sweeping from block to block.
+Run runEngine (bench::StereoSignal s, double clip, bool knobMoves = false)
+{
+    Engine e;
+    testsignals::prepareEngine (e, rate, 2);
+    e.inputClip = clip;
+    std::vector<float> gr (s.left.size());
+    for (size_t pos = 0, block = 0; pos < s.left.size(); pos += blockSize, ++block)
+    {
+        if (knobMoves)
+            e.setKnob ((double) ((block * 13) % 101));
+        float* ch[2] = { s.left.data() + pos, s.right.data() + pos };
+        e.process (ch, 2, (int) std::min<size_t> (blockSize, s.left.size() - pos), gr.data() + pos);
+    }
+    return { std::move (s), std::move (gr), e.learnedLevelDb, e.makeupDb };
+}
+
+double powerDb (const bench::StereoSignal& s, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) s.left[i] * s.left[i] + (double) s.right[i] * s.right[i];
+    return 10.0 * std::log10 (sum / (double) (to - from) + 1e-30);
+}
+} // namespace
 
 TEST (InputClip, AnAbsurdSampleActsExactlyAsTheClipLevel)
 {
@@ -111,9 +111,17 @@ TEST (InputClip, OneAbsurdSampleIsForgottenWithinThreeSeconds)
 
 TEST (InputClip, SignalsWithinTheClipAreUntouched)
 {
-    struct Case { const char* name; double levelDb; bool knobMoves; };
-    const Case cases[] = { { "quiet drums", -30.0, false }, { "drums", 0.0, false }, { "loud drums", 24.0, false },
-                           { "drums, knob moving", 0.0, true }, { "loud drums, knob moving", 24.0, true } };
+    struct Case
+    {
+        const char* name;
+        double levelDb;
+        bool knobMoves;
+    };
+    const Case cases[] = { { "quiet drums", -30.0, false },
+                           { "drums", 0.0, false },
+                           { "loud drums", 24.0, false },
+                           { "drums, knob moving", 0.0, true },
+                           { "loud drums, knob moving", 24.0, true } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

@@ -11,49 +11,50 @@ using vusk::Engine;
 
 namespace
 {
-    struct Biquad
+struct Biquad
+{
+    double b0, b1, b2, a1, a2;
+
+    double gainDb (double frequency, double sampleRate) const
     {
-        double b0, b1, b2, a1, a2;
-
-        double gainDb (double frequency, double sampleRate) const
-        {
-            const auto z1 = std::polar (1.0, -2.0 * M_PI * frequency / sampleRate), z2 = z1 * z1;
-            return 20.0 * std::log10 (std::abs ((b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2)));
-        }
-    };
-
-    // ITU-R BS.1770-4, the pre-filter (a high shelf of about +4 dB) and the RLB high-pass at 48 kHz.
-    constexpr Biquad publishedShelf { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
-    constexpr Biquad publishedHighPass { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
-
-    double publishedDb (double frequency)
-    {
-        return publishedShelf.gainDb (frequency, 48000.0) + publishedHighPass.gainDb (frequency, 48000.0);
+        const auto z1 = std::polar (1.0, -2.0 * M_PI * frequency / sampleRate), z2 = z1 * z1;
+        return 20.0 * std::log10 (std::abs ((b0 + b1 * z1 + b2 * z2) / (1.0 + a1 * z1 + a2 * z2)));
     }
+};
 
-    // The K-weighted power the engine measures for a sine, relative to the sine's own power: the engine's
-    // gate follows the weighted power with a 50 ms average, whose ripple cancels over whole periods.
-    double measuredWeightingDb (double frequency, double sampleRate)
-    {
-        Engine e;
-        testsignals::prepareEngine (e, sampleRate, 1, 0.0);
-        const double amplitude = 0.1;
-        const int settle = (int) sampleRate, measure = (int) (sampleRate / 2.0);
-        auto x = testsignals::sine (settle + measure, amplitude, frequency, sampleRate);
-        testsignals::runMono (e, std::vector<float> (x.begin(), x.begin() + settle));
+// ITU-R BS.1770-4, the pre-filter (a high shelf of about +4 dB) and the RLB high-pass at 48 kHz.
+constexpr Biquad publishedShelf { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                                  0.73248077421585 };
+constexpr Biquad publishedHighPass { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
 
-        double sum = 0.0;
-        for (int i = settle; i < settle + measure; ++i)
-        {
-            float* ch[1] = { x.data() + i };
-            e.process (ch, 1, 1, nullptr);
-            sum += e.gatePower;
-        }
-        // The sine's power as it went in (float samples), over the same whole periods.
-        const auto clean = testsignals::sine (settle + measure, amplitude, frequency, sampleRate);
-        return 10.0 * std::log10 (sum / measure) - testsignals::powerDb (clean, (size_t) settle);
-    }
+double publishedDb (double frequency)
+{
+    return publishedShelf.gainDb (frequency, 48000.0) + publishedHighPass.gainDb (frequency, 48000.0);
 }
+
+// The K-weighted power the engine measures for a sine, relative to the sine's own power: the engine's
+// gate follows the weighted power with a 50 ms average, whose ripple cancels over whole periods.
+double measuredWeightingDb (double frequency, double sampleRate)
+{
+    Engine e;
+    testsignals::prepareEngine (e, sampleRate, 1, 0.0);
+    const double amplitude = 0.1;
+    const int settle = (int) sampleRate, measure = (int) (sampleRate / 2.0);
+    auto x = testsignals::sine (settle + measure, amplitude, frequency, sampleRate);
+    testsignals::runMono (e, std::vector<float> (x.begin(), x.begin() + settle));
+
+    double sum = 0.0;
+    for (int i = settle; i < settle + measure; ++i)
+    {
+        float* ch[1] = { x.data() + i };
+        e.process (ch, 1, 1, nullptr);
+        sum += e.gatePower;
+    }
+    // The sine's power as it went in (float samples), over the same whole periods.
+    const auto clean = testsignals::sine (settle + measure, amplitude, frequency, sampleRate);
+    return 10.0 * std::log10 (sum / measure) - testsignals::powerDb (clean, (size_t) settle);
+}
+} // namespace
 
 TEST (KWeighting, MatchesThePublishedCurve)
 {

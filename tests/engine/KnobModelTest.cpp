@@ -10,14 +10,20 @@ using vusk::KnobLaw;
 
 namespace
 {
-    double dB (double gain) { return 20.0 * std::log10 (gain); }
-    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-    constexpr double infinite = std::numeric_limits<double>::infinity();
+double dB (double gain)
+{
+    return 20.0 * std::log10 (gain);
 }
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinite = std::numeric_limits<double>::infinity();
+} // namespace
 
 TEST (KnobLaw, ReferenceValuesAndClamping)
 {
-    struct Case { double knob, ratio, threshold, driveDb; };
+    struct Case
+    {
+        double knob, ratio, threshold, driveDb;
+    };
     const Case cases[] = {
         { 0.0, 6.6, 2.192453, 3.068606 },
         { 35.0, 238.302081, 9.747319, 19.077704 },
@@ -45,17 +51,19 @@ TEST (KnobLaw, ReferenceValuesAndClamping)
 
 TEST (EnginePrepare, RateDependentValues)
 {
-    struct Case { double rate; double expectRate; int length; };
-    const Case cases[] = {
-        { 48000.0, 48000.0, 2400 },
-        { 44100.0, 44100.0, 2205 },
-        { 0.0, 44100.0, 2205 },
-        { -1.0, 44100.0, 2205 },
-        { notANumber, 44100.0, 2205 },
-        { infinite, 44100.0, 2205 },
-        { 1000.0, 8000.0, 400 },        // clamped to the lowest rate the filters are made for
-        { 5.0e6, 768000.0, 38400 },     // and to the highest
+    struct Case
+    {
+        double rate;
+        double expectRate;
+        int length;
     };
+    const Case
+        cases[] = {
+            { 48000.0, 48000.0, 2400 }, { 44100.0, 44100.0, 2205 },    { 0.0, 44100.0, 2205 },
+            { -1.0, 44100.0, 2205 },    { notANumber, 44100.0, 2205 }, { infinite, 44100.0, 2205 },
+            { 1000.0, 8000.0, 400 },    // clamped to the lowest rate the filters are made for
+            { 5.0e6, 768000.0, 38400 }, // and to the highest
+        };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rate);
@@ -88,8 +96,17 @@ TEST (EnginePrepare, ChannelCountIsClamped)
 TEST (EngineKnob, RampCases)
 {
     // Each case: knob values given before ramp steps are run; expected knobCurrent after the steps.
-    struct Step { double setTo; int samples; double expectCurrent; };
-    struct Case { const char* name; std::vector<Step> steps; };
+    struct Step
+    {
+        double setTo;
+        int samples;
+        double expectCurrent;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
     const int L = 2400; // 50 ms at 48 kHz
     const Case cases[] = {
         { "first set jumps", { { 60.0, 0, 60.0 } } },

@@ -8,23 +8,23 @@ using vusk::Engine;
 
 namespace
 {
-    // A steady mono signal with the given mean power in dB (a square wave: every sample the same magnitude).
-    std::vector<float> steady (double levelDb, int numSamples)
-    {
-        const float a = (float) std::pow (10.0, levelDb / 20.0);
-        std::vector<float> x ((size_t) numSamples);
-        for (int i = 0; i < numSamples; ++i)
-            x[(size_t) i] = (i & 1) ? a : -a;
-        return x;
-    }
-
-    Engine learnerAt (double sampleRate = 48000.0)
-    {
-        Engine e;
-        testsignals::prepareEngine (e, sampleRate, 1);
-        return e;
-    }
+// A steady mono signal with the given mean power in dB (a square wave: every sample the same magnitude).
+std::vector<float> steady (double levelDb, int numSamples)
+{
+    const float a = (float) std::pow (10.0, levelDb / 20.0);
+    std::vector<float> x ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        x[(size_t) i] = (i & 1) ? a : -a;
+    return x;
 }
+
+Engine learnerAt (double sampleRate = 48000.0)
+{
+    Engine e;
+    testsignals::prepareEngine (e, sampleRate, 1);
+    return e;
+}
+} // namespace
 
 TEST (Learner, SilenceLearnsNothing)
 {
@@ -56,7 +56,11 @@ TEST (Learner, WindowsBelowTheGatesAreIgnored)
     EXPECT_EQ (e.learnedSeconds, 0.0);
 
     // With -20 dB learned, a window at -41 dB is ignored and one at -39 dB is taken.
-    struct Case { double windowDb; bool taken; };
+    struct Case
+    {
+        double windowDb;
+        bool taken;
+    };
     for (auto c : { Case { -41.0, false }, Case { -39.0, true } })
     {
         auto learned = learnerAt();
@@ -98,7 +102,10 @@ TEST (Learner, RisingLevelCatchesUpWithoutRelearn)
 
 TEST (Learner, TrimFollowsTheLevelWithinTwelveDb)
 {
-    struct Case { double levelDb, trimDb; };
+    struct Case
+    {
+        double levelDb, trimDb;
+    };
     for (auto c : { Case { -40.0, 12.0 }, Case { -10.0, -12.0 }, Case { -24.0, 0.0 }, Case { -30.0, 6.0 } })
     {
         auto e = learnerAt();

@@ -12,19 +12,19 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr double learnSeconds = 8.0, measureSeconds = 4.0;
-    // Across the knob and the input levels below the output stays 0.2 to 1 LU under the input; 1.5 LU
-    // leaves room for that and is still far tighter than a makeup that has lost its measurement.
-    constexpr double toleranceLu = 1.5;
+constexpr double rate = 48000.0;
+constexpr double learnSeconds = 8.0, measureSeconds = 4.0;
+// Across the knob and the input levels below the output stays 0.2 to 1 LU under the input; 1.5 LU
+// leaves room for that and is still far tighter than a makeup that has lost its measurement.
+constexpr double toleranceLu = 1.5;
 
-    double loudnessFrom (const bench::StereoSignal& s, size_t from)
-    {
-        const std::vector<float> left (s.left.begin() + (long) from, s.left.end()),
-            right (s.right.begin() + (long) from, s.right.end());
-        return bench::referenceIntegratedLufs ({ &left, &right }, rate);
-    }
+double loudnessFrom (const bench::StereoSignal& s, size_t from)
+{
+    const std::vector<float> left (s.left.begin() + (long) from, s.left.end()),
+        right (s.right.begin() + (long) from, s.right.end());
+    return bench::referenceIntegratedLufs ({ &left, &right }, rate);
 }
+} // namespace
 
 TEST (LoudnessMatch, OutputIsAsLoudAsTheInputOverTheKnobsTravel)
 {

@@ -10,7 +10,10 @@ using vusk::Engine;
 
 TEST (Makeup, TableLookup)
 {
-    struct Case { double knob, level, expected; };
+    struct Case
+    {
+        double knob, level, expected;
+    };
     const Case cases[] = {
         { 35.0, -24.0, -10.25 },  { 37.5, -27.0, -10.725 }, { 35.0, -9.0, -7.655 },
         { 0.0, -50.0, -0.2 },     { 100.0, 0.0, -19.64 },   { -10.0, -36.0, -0.2 },
@@ -182,7 +185,11 @@ TEST (Makeup, QuietPassagesCountDownToMinusSixtyDb)
 {
     // The loudness measurement ignores only near-silence: a 1 kHz tone whose weighted power is 5 dB above
     // -60 dB counts, one 5 dB below does not.
-    struct Case { double weightedDb; bool counted; };
+    struct Case
+    {
+        double weightedDb;
+        bool counted;
+    };
     for (auto c : { Case { -55.0, true }, Case { -65.0, false } })
     {
         Engine e;

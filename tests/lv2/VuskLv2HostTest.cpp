@@ -83,9 +83,10 @@ protected:
 
     // Runs the whole signal through the instance in blocks whose lengths `nextBlock` picks; `beforeBlock`
     // may change controls or queue messages at a block's start sample.
-    static Rendered render (lv2host::Instance& inst, const lv2host::StereoSignal& in,
-                            const std::function<int()>& nextBlock = [] { return maxBlock; },
-                            const std::function<void (size_t)>& beforeBlock = [] (size_t) {})
+    static Rendered render (
+        lv2host::Instance& inst, const lv2host::StereoSignal& in,
+        const std::function<int()>& nextBlock = [] { return maxBlock; },
+        const std::function<void (size_t)>& beforeBlock = [] (size_t) {})
     {
         Rendered out { std::vector<float> (in.left.size()), std::vector<float> (in.left.size()) };
         for (size_t pos = 0; pos < in.left.size();)
@@ -112,7 +113,8 @@ protected:
 TEST_F (VuskLv2, TtlDeclaresPortsAndTheKnobParameter)
 {
     LilvWorld* w = world->get();
-    const auto get = [&] (const std::string& subject, const char* predicate) -> std::string {
+    const auto get = [&] (const std::string& subject, const char* predicate) -> std::string
+    {
         const auto s = world->uri (subject.c_str());
         const auto p = world->uri (predicate);
         LilvNode* value = lilv_world_get (w, s, p, nullptr);
@@ -207,7 +209,8 @@ TEST_F (VuskLv2, PatchSetTurnsTheKnobAndLatencyPortReportsSix)
     const auto drums = lv2host::makeDrumRoom (2.0, sampleRate, 7);
     const size_t lastSecond = drums.left.size() - (size_t) sampleRate;
 
-    const auto renderAt = [&] (float knob, bool send) {
+    const auto renderAt = [&] (float knob, bool send)
+    {
         auto inst = instantiate();
         if (send)
         {
@@ -270,8 +273,9 @@ TEST_F (VuskLv2, EnabledPortAtZeroPassesInputDelayedBySix)
     {
         auto inst = instantiate();
         const size_t switchAt = 3 * maxBlock;
-        const auto out = render (*inst, drums, [] { return maxBlock; },
-                                 [&] (size_t pos) { inst->setControl ("enabled", pos >= switchAt ? 0.0f : 1.0f); });
+        const auto out = render (
+            *inst, drums, [] { return maxBlock; },
+            [&] (size_t pos) { inst->setControl ("enabled", pos >= switchAt ? 0.0f : 1.0f); });
         for (size_t i = switchAt; i < out.left.size(); ++i)
         {
             ASSERT_EQ (out.left[i], drums.left[i - latency]) << "sample " << i;
@@ -321,7 +325,8 @@ SavedState saveState (const lv2host::Instance& inst, lv2host::UridMap& urids)
         lv2host::UridMap* urids;
     } sink { {}, &urids };
     const auto store = [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
-                           uint32_t flags) -> LV2_State_Status {
+                           uint32_t flags) -> LV2_State_Status
+    {
         auto* s = static_cast<Sink*> (h);
         s->saved.key = s->urids->unmap (key);
         s->saved.text.assign (static_cast<const char*> (value), size);
@@ -351,7 +356,8 @@ void restoreState (const lv2host::Instance& inst, lv2host::UridMap& urids, const
         std::string withTerminator;
     } source { &saved, urids.map (saved.key.c_str()), saved.text + '\0' };
     const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
-                              uint32_t* flags) -> const void* {
+                              uint32_t* flags) -> const void*
+    {
         auto* s = static_cast<Source*> (h);
         if (key != s->key)
             return nullptr;
@@ -398,7 +404,7 @@ TEST_F (VuskLv2, StateTextRoundTripsThroughTheStateInterface)
     EXPECT_TRUE (allFinite (fromCopy.left));
     EXPECT_NE (fromCopy.left, fromFresh.left);
 }
-}
+} // namespace
 
 namespace
 {
@@ -410,7 +416,8 @@ LV2_State_Status restoreText (const lv2host::Instance& inst, lv2host::UridMap& u
         std::string withTerminator;
     } source { urids.map ((vuskUri + ":StateString").c_str()), urids.map (LV2_ATOM__String), text + '\0' };
     const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
-                              uint32_t* flags) -> const void* {
+                              uint32_t* flags) -> const void*
+    {
         auto* s = static_cast<Source*> (h);
         if (key != s->key)
             return nullptr;
@@ -497,9 +504,10 @@ TEST_F (VuskLv2, DamagedStateTextsAreRefusedAndChangeNothing)
     EXPECT_EQ (saveState (*target, *urids).text, good);
 
     // The same encoding of a whole state of our own making is taken: the refusals above are the contents'.
-    const auto made = blockText (binaryXml (R"(<?xml version="1.0" encoding="UTF-8"?> <STATE><PARAM id="vusk" value="90.0"/></STATE>)"));
+    const auto made = blockText (
+        binaryXml (R"(<?xml version="1.0" encoding="UTF-8"?> <STATE><PARAM id="vusk" value="90.0"/></STATE>)"));
     EXPECT_EQ (restoreText (*target, *urids, made), LV2_STATE_SUCCESS);
-    EXPECT_NE (saveState (*target, *urids).text.find (".") , std::string::npos);
+    EXPECT_NE (saveState (*target, *urids).text.find ("."), std::string::npos);
     EXPECT_NE (saveState (*target, *urids).text, good);
 }
 
@@ -511,7 +519,8 @@ TEST_F (VuskLv2, LilvRestoresAnEditedSessionStateWithoutAborting)
     render (*inst, lv2host::makeDrumRoom (0.05, sampleRate, 7));
     const auto before = saveState (*inst, *urids).text;
 
-    const auto noValue = [] (const char*, void*, uint32_t* size, uint32_t* type) -> const void* {
+    const auto noValue = [] (const char*, void*, uint32_t* size, uint32_t* type) -> const void*
+    {
         *size = 0;
         *type = 0;
         return nullptr;

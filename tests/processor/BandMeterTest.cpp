@@ -7,25 +7,28 @@
 
 namespace
 {
-    struct Peaks { float low = 0, mid = 0, high = 0; };
+struct Peaks
+{
+    float low = 0, mid = 0, high = 0;
+};
 
-    Peaks measure (VuskProcessor::FaceBands& bands, std::vector<std::vector<float>> channels)
-    {
-        std::vector<const float*> pointers;
-        for (auto& c : channels)
-            pointers.push_back (c.data());
-        Peaks p;
-        bands.measure (pointers.data(), (int) channels.size(), (int) channels[0].size(), p.low, p.mid, p.high);
-        return p;
-    }
-
-    VuskProcessor::FaceBands preparedBands (double rate = 48000.0)
-    {
-        VuskProcessor::FaceBands b {};
-        b.prepare (rate);
-        return b;
-    }
+Peaks measure (VuskProcessor::FaceBands& bands, std::vector<std::vector<float>> channels)
+{
+    std::vector<const float*> pointers;
+    for (auto& c : channels)
+        pointers.push_back (c.data());
+    Peaks p;
+    bands.measure (pointers.data(), (int) channels.size(), (int) channels[0].size(), p.low, p.mid, p.high);
+    return p;
 }
+
+VuskProcessor::FaceBands preparedBands (double rate = 48000.0)
+{
+    VuskProcessor::FaceBands b {};
+    b.prepare (rate);
+    return b;
+}
+} // namespace
 
 TEST (BandMeters, EqualStereoChannelsMeasureAsMono)
 {
@@ -77,7 +80,8 @@ TEST (BandMeters, PreparationRestartsTheFiltersForTheRate)
     bands.prepare (96000.0);
     for (float s : bands.states)
         EXPECT_EQ (s, 0.0f);
-    EXPECT_FLOAT_EQ (bands.coefs[0], (float) (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 120.0 / 96000.0)));
+    EXPECT_FLOAT_EQ (bands.coefs[0],
+                     (float) (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 120.0 / 96000.0)));
 }
 
 TEST (BandMeters, ProcessorRaisesPeaksAndCountsBlocks)

@@ -6,37 +6,37 @@
 
 namespace
 {
-    // Runs a random mix of processed and bypassed blocks of random sizes; checks that every bypassed
-    // sample is the input from exactly six samples before (0 before the stream began).
-    void checkBypassDelay (int channels, unsigned seed)
+// Runs a random mix of processed and bypassed blocks of random sizes; checks that every bypassed
+// sample is the input from exactly six samples before (0 before the stream began).
+void checkBypassDelay (int channels, unsigned seed)
+{
+    auto p = fixture::makeProcessor (channels);
+    std::mt19937 random (seed);
+    juce::MidiBuffer midi;
+    long position = 0;
+    for (int block = 0; block < 200; ++block)
     {
-        auto p = fixture::makeProcessor (channels);
-        std::mt19937 random (seed);
-        juce::MidiBuffer midi;
-        long position = 0;
-        for (int block = 0; block < 200; ++block)
-        {
-            const int size = (int) (random() % 300);
-            const bool bypass = random() % 2 == 0;
-            juce::AudioBuffer<float> b (channels, size);
-            fixture::fill (b, position);
-            if (bypass)
-                p->processBlockBypassed (b, midi);
-            else
-                p->processBlock (b, midi);
+        const int size = (int) (random() % 300);
+        const bool bypass = random() % 2 == 0;
+        juce::AudioBuffer<float> b (channels, size);
+        fixture::fill (b, position);
+        if (bypass)
+            p->processBlockBypassed (b, midi);
+        else
+            p->processBlock (b, midi);
 
-            if (bypass)
-                for (int ch = 0; ch < channels; ++ch)
-                    for (int i = 0; i < size; ++i)
-                    {
-                        const long source = position + i - 6;
-                        const float expected = source < 0 ? 0.0f : fixture::drumSample (ch, source);
-                        ASSERT_EQ (b.getSample (ch, i), expected) << "block " << block << " ch " << ch << " i " << i;
-                    }
-            position += size;
-        }
+        if (bypass)
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < size; ++i)
+                {
+                    const long source = position + i - 6;
+                    const float expected = source < 0 ? 0.0f : fixture::drumSample (ch, source);
+                    ASSERT_EQ (b.getSample (ch, i), expected) << "block " << block << " ch " << ch << " i " << i;
+                }
+        position += size;
     }
 }
+} // namespace
 
 TEST (Bypass, DelayIsExactlySixSamplesAcrossSwitching)
 {

@@ -43,7 +43,9 @@ TEST (Processor, TheOneParameter)
     EXPECT_FLOAT_EQ (param->convertFrom0to1 (base.getDefaultValue()), 35.0f);
     EXPECT_EQ (param->getLabel(), "");
 
-    const std::pair<float, const char*> texts[] = { { 35.0f, "35" }, { 35.1f, "35.1" }, { 100.0f, "100" }, { 0.0f, "0" } };
+    const std::pair<float, const char*> texts[] = {
+        { 35.0f, "35" }, { 35.1f, "35.1" }, { 100.0f, "100" }, { 0.0f, "0" }
+    };
     for (auto [value, text] : texts)
         EXPECT_EQ (base.getText (param->convertTo0to1 (value), 2), text) << value;
     EXPECT_EQ (p.apvts.state.getType().toString(), "STATE");
@@ -51,7 +53,11 @@ TEST (Processor, TheOneParameter)
 
 TEST (Processor, LayoutsTable)
 {
-    struct Case { AudioChannelSet in, out; bool supported; };
+    struct Case
+    {
+        AudioChannelSet in, out;
+        bool supported;
+    };
     const Case cases[] = {
         { AudioChannelSet::mono(), AudioChannelSet::mono(), true },
         { AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },

@@ -14,179 +14,179 @@
 
 namespace
 {
-    using Bytes = std::string;
-    constexpr const char* table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+using Bytes = std::string;
+constexpr const char* table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
-    long fromEnvironment (const char* name, long fallback)
+long fromEnvironment (const char* name, long fallback)
+{
+    const char* text = std::getenv (name);
+    return text != nullptr && *text != 0 ? std::strtol (text, nullptr, 10) : fallback;
+}
+
+Bytes binaryOf (const Bytes& text, juce::uint32 lengthField)
+{
+    Bytes b = "VC2!";
+    for (int shift = 0; shift < 32; shift += 8)
+        b += (char) (lengthField >> shift);
+    return b + text + '\0';
+}
+
+Bytes textOf (const Bytes& bytes)
+{
+    return juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding().toStdString();
+}
+
+class Generator
+{
+public:
+    explicit Generator (unsigned seed) : random (seed) {}
+
+    int below (int n) { return n > 1 ? std::uniform_int_distribution<int> (0, n - 1) (random) : 0; }
+    bool chance (int percent) { return below (100) < percent; }
+
+    // Some XML: a saved state, or random elements nested up to `maxDepth`, with attributes, comments,
+    // CDATA, text and now and then markup characters where they do not belong.
+    Bytes xml (int maxDepth)
     {
-        const char* text = std::getenv (name);
-        return text != nullptr && *text != 0 ? std::strtol (text, nullptr, 10) : fallback;
+        Bytes x = chance (80) ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " : "";
+        if (chance (30))
+            return x + R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)";
+        element (x, chance (70) ? "STATE" : name(), 0, maxDepth);
+        return x;
     }
 
-    Bytes binaryOf (const Bytes& text, juce::uint32 lengthField)
+    Bytes name()
     {
-        Bytes b = "VC2!";
-        for (int shift = 0; shift < 32; shift += 8)
-            b += (char) (lengthField >> shift);
-        return b + text + '\0';
+        static const char* const names[] = { "STATE", "PARAM", "a", "OTHER", "x:y", "_", "é" };
+        return names[below (7)];
     }
 
-    Bytes textOf (const Bytes& bytes)
+    void element (Bytes& x, const Bytes& tag, int depth, int maxDepth)
     {
-        return juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding().toStdString();
+        x += "<" + tag;
+        for (int i = below (3); i > 0; --i)
+        {
+            static const char* const attributes[] = { R"( id="vusk")",           R"( value="35")", R"( value="nan")",
+                                                      R"( partSeconds="1e400")", R"( q='>/<')",    R"( a="&amp;")" };
+            x += attributes[below (6)];
+        }
+        if (depth >= maxDepth || chance (25))
+        {
+            x += "/>";
+            return;
+        }
+        x += ">";
+        for (int i = below (4); i > 0; --i)
+        {
+            switch (below (5))
+            {
+                case 0: x += "<!-- c -->"; break;
+                case 1: x += "<![CDATA[</STATE>]]>"; break;
+                case 2: x += "text &lt; > "; break;
+                default: element (x, name(), depth + 1, maxDepth); break;
+            }
+        }
+        x += "</" + tag + ">";
     }
 
-    class Generator
+    // A valid or nearly valid XML text, sometimes nested far too deep, sometimes cut.
+    Bytes xmlText()
     {
-    public:
-        explicit Generator (unsigned seed) : random (seed) {}
-
-        int below (int n) { return n > 1 ? std::uniform_int_distribution<int> (0, n - 1) (random) : 0; }
-        bool chance (int percent) { return below (100) < percent; }
-
-        // Some XML: a saved state, or random elements nested up to `maxDepth`, with attributes, comments,
-        // CDATA, text and now and then markup characters where they do not belong.
-        Bytes xml (int maxDepth)
+        Bytes x;
+        if (chance (5))
         {
-            Bytes x = chance (80) ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " : "";
-            if (chance (30))
-                return x + R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)";
-            element (x, chance (70) ? "STATE" : name(), 0, maxDepth);
-            return x;
+            const int levels = chance (50) ? 30000 : maxStateNesting + below (5) - 2;
+            x = "<STATE>";
+            for (int i = 0; i < levels; ++i)
+                x += "<a>";
+            for (int i = 0; i < levels; ++i)
+                x += "</a>";
+            x += "</STATE>";
         }
-
-        Bytes name()
+        else
         {
-            static const char* const names[] = { "STATE", "PARAM", "a", "OTHER", "x:y", "_", "é" };
-            return names[below (7)];
+            x = xml (below (6));
         }
+        if (chance (30) && ! x.empty())
+            x.resize ((size_t) below ((int) x.size()));
+        if (chance (10) && ! x.empty())
+            x[(size_t) below ((int) x.size())] = (char) below (256);
+        return x;
+    }
 
-        void element (Bytes& x, const Bytes& tag, int depth, int maxDepth)
-        {
-            x += "<" + tag;
-            for (int i = below (3); i > 0; --i)
-            {
-                static const char* const attributes[] = { R"( id="vusk")", R"( value="35")", R"( value="nan")",
-                                                          R"( partSeconds="1e400")", R"( q='>/<')", R"( a="&amp;")" };
-                x += attributes[below (6)];
-            }
-            if (depth >= maxDepth || chance (25))
-            {
-                x += "/>";
-                return;
-            }
-            x += ">";
-            for (int i = below (4); i > 0; --i)
-            {
-                switch (below (5))
-                {
-                    case 0: x += "<!-- c -->"; break;
-                    case 1: x += "<![CDATA[</STATE>]]>"; break;
-                    case 2: x += "text &lt; > "; break;
-                    default: element (x, name(), depth + 1, maxDepth); break;
-                }
-            }
-            x += "</" + tag + ">";
-        }
-
-        // A valid or nearly valid XML text, sometimes nested far too deep, sometimes cut.
-        Bytes xmlText()
-        {
-            Bytes x;
-            if (chance (5))
-            {
-                const int levels = chance (50) ? 30000 : maxStateNesting + below (5) - 2;
-                x = "<STATE>";
-                for (int i = 0; i < levels; ++i)
-                    x += "<a>";
-                for (int i = 0; i < levels; ++i)
-                    x += "</a>";
-                x += "</STATE>";
-            }
-            else
-            {
-                x = xml (below (6));
-            }
-            if (chance (30) && ! x.empty())
-                x.resize ((size_t) below ((int) x.size()));
-            if (chance (10) && ! x.empty())
-                x[(size_t) below ((int) x.size())] = (char) below (256);
-            return x;
-        }
-
-        juce::uint32 lengthField (size_t textLength)
-        {
-            switch (below (8))
-            {
-                case 0: return 0xffffffffu;                      // -1
-                case 1: return 0xfffffffbu;                      // -5
-                case 2: return 2000000000u;
-                case 3: return (juce::uint32) random();
-                case 4: return (juce::uint32) textLength + (juce::uint32) below (5) - 2;
-                default: return (juce::uint32) textLength;       // matches, cut or not
-            }
-        }
-
-        Bytes block()
-        {
-            const auto text = xmlText();
-            auto b = binaryOf (text, lengthField (text.size()));
-            if (chance (20))
-                b.resize ((size_t) below ((int) b.size() + 1));
-            if (chance (10) && ! b.empty())
-                b[(size_t) below ((int) b.size())] ^= (char) (1 << below (8));
-            return b;
-        }
-
-        // The memory-block text of a block, its count and body edited now and then.
-        Bytes stateText()
-        {
-            auto text = textOf (block());
-            const auto dot = text.find ('.');
-            auto count = text.substr (0, dot);
-            auto body = text.substr (dot + 1);
-
-            switch (below (10))
-            {
-                case 0: count = "-5"; break;
-                case 1: count = "-1"; break;
-                case 2: count = "2000000000"; break;
-                case 3: count = std::to_string ((long) random() % 100000 - 1000); break;
-                case 4: count = std::to_string (std::stol (count) + below (9) - 4); break;
-                case 5: count = "+" + count; break;
-                case 6: count = "0" + count; break;
-                default: break;
-            }
-            for (int i = chance (30) ? below (4) + 1 : 0; i > 0 && ! body.empty(); --i)
-            {
-                const auto at = (size_t) below ((int) body.size());
-                switch (below (4))
-                {
-                    case 0: body[at] = table[below (64)]; break;
-                    case 1: body[at] = (char) below (256); break;
-                    case 2: body.erase (at, 1); break;
-                    default: body.insert (at, 1, table[below (64)]); break;
-                }
-            }
-            if (chance (15))
-                body.resize ((size_t) below ((int) body.size() + 1));
-            text = (chance (3) ? Bytes() : count + (chance (97) ? "." : "")) + body;
-            if (chance (10))
-                text += '\0';
-            return text;
-        }
-
-    private:
-        std::mt19937 random;
-    };
-
-    juce::MemoryBlock save (VuskProcessor& p)
+    juce::uint32 lengthField (size_t textLength)
     {
-        juce::MemoryBlock b;
-        p.getStateInformation (b);
+        switch (below (8))
+        {
+            case 0: return 0xffffffffu; // -1
+            case 1: return 0xfffffffbu; // -5
+            case 2: return 2000000000u;
+            case 3: return (juce::uint32) random();
+            case 4: return (juce::uint32) textLength + (juce::uint32) below (5) - 2;
+            default: return (juce::uint32) textLength; // matches, cut or not
+        }
+    }
+
+    Bytes block()
+    {
+        const auto text = xmlText();
+        auto b = binaryOf (text, lengthField (text.size()));
+        if (chance (20))
+            b.resize ((size_t) below ((int) b.size() + 1));
+        if (chance (10) && ! b.empty())
+            b[(size_t) below ((int) b.size())] ^= (char) (1 << below (8));
         return b;
     }
+
+    // The memory-block text of a block, its count and body edited now and then.
+    Bytes stateText()
+    {
+        auto text = textOf (block());
+        const auto dot = text.find ('.');
+        auto count = text.substr (0, dot);
+        auto body = text.substr (dot + 1);
+
+        switch (below (10))
+        {
+            case 0: count = "-5"; break;
+            case 1: count = "-1"; break;
+            case 2: count = "2000000000"; break;
+            case 3: count = std::to_string ((long) random() % 100000 - 1000); break;
+            case 4: count = std::to_string (std::stol (count) + below (9) - 4); break;
+            case 5: count = "+" + count; break;
+            case 6: count = "0" + count; break;
+            default: break;
+        }
+        for (int i = chance (30) ? below (4) + 1 : 0; i > 0 && ! body.empty(); --i)
+        {
+            const auto at = (size_t) below ((int) body.size());
+            switch (below (4))
+            {
+                case 0: body[at] = table[below (64)]; break;
+                case 1: body[at] = (char) below (256); break;
+                case 2: body.erase (at, 1); break;
+                default: body.insert (at, 1, table[below (64)]); break;
+            }
+        }
+        if (chance (15))
+            body.resize ((size_t) below ((int) body.size() + 1));
+        text = (chance (3) ? Bytes() : count + (chance (97) ? "." : "")) + body;
+        if (chance (10))
+            text += '\0';
+        return text;
+    }
+
+private:
+    std::mt19937 random;
+};
+
+juce::MemoryBlock save (VuskProcessor& p)
+{
+    juce::MemoryBlock b;
+    p.getStateInformation (b);
+    return b;
 }
+} // namespace
 
 TEST (StateFuzz, DamagedBlocksAndTextsAreRefusedOrTakenWhole)
 {

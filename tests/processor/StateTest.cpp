@@ -13,47 +13,53 @@
 
 namespace
 {
-    struct SavedLevel { double levelDb, seconds; };
+struct SavedLevel
+{
+    double levelDb, seconds;
+};
 
-    juce::MemoryBlock save (VuskProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
-    void load (VuskProcessor& p, const juce::MemoryBlock& block)
-    {
-        p.setStateInformation (block.getData(), (int) block.getSize());
-    }
-
-    juce::MemoryBlock stateWith (const juce::String& xmlText)
-    {
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
-        return block;
-    }
-
-    std::optional<SavedLevel> savedLevel (VuskProcessor& p)
-    {
-        const auto block = save (p);
-        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-        EXPECT_NE (xml, nullptr);
-        if (xml == nullptr || ! xml->hasAttribute ("partSeconds"))
-            return std::nullopt;
-        return SavedLevel { xml->getDoubleAttribute ("partLevelDb"), xml->getDoubleAttribute ("partSeconds") };
-    }
-
-    float knob (VuskProcessor& p) { return p.apvts.getRawParameterValue ("vusk")->load(); }
-
-    void processSilence (VuskProcessor& p, int numSamples = 512)
-    {
-        juce::AudioBuffer<float> b (2, numSamples);
-        b.clear();
-        juce::MidiBuffer midi;
-        p.processBlock (b, midi);
-    }
+juce::MemoryBlock save (VuskProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
 }
+
+void load (VuskProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock stateWith (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+std::optional<SavedLevel> savedLevel (VuskProcessor& p)
+{
+    const auto block = save (p);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    EXPECT_NE (xml, nullptr);
+    if (xml == nullptr || ! xml->hasAttribute ("partSeconds"))
+        return std::nullopt;
+    return SavedLevel { xml->getDoubleAttribute ("partLevelDb"), xml->getDoubleAttribute ("partSeconds") };
+}
+
+float knob (VuskProcessor& p)
+{
+    return p.apvts.getRawParameterValue ("vusk")->load();
+}
+
+void processSilence (VuskProcessor& p, int numSamples = 512)
+{
+    juce::AudioBuffer<float> b (2, numSamples);
+    b.clear();
+    juce::MidiBuffer midi;
+    p.processBlock (b, midi);
+}
+} // namespace
 
 TEST (State, NewInstanceSavesTheParameterOnly)
 {
@@ -85,16 +91,26 @@ TEST (State, RestoreProtocolTable)
         std::optional<SavedLevel> expectLevel; // after a processed block
     };
     const Case cases[] = {
-        { "level and seconds clamped low", R"(<STATE partLevelDb="-90" partSeconds="12"><PARAM id="vusk" value="60"/></STATE>)", 60.0f, SavedLevel { -80.0, 10.0 } },
-        { "level clamped high", R"(<STATE partLevelDb="9" partSeconds="5"><PARAM id="vusk" value="60"/></STATE>)", 60.0f, SavedLevel { 6.0, 5.0 } },
-        { "zero seconds: parameter only", R"(<STATE partLevelDb="-30" partSeconds="0"><PARAM id="vusk" value="70"/></STATE>)", 70.0f, std::nullopt },
-        { "negative seconds: parameter only", R"(<STATE partLevelDb="-30" partSeconds="-2"><PARAM id="vusk" value="70"/></STATE>)", 70.0f, std::nullopt },
-        { "no level: -24 dB", R"(<STATE partSeconds="3"><PARAM id="vusk" value="20"/></STATE>)", 20.0f, SavedLevel { -24.0, 3.0 } },
+        { "level and seconds clamped low",
+          R"(<STATE partLevelDb="-90" partSeconds="12"><PARAM id="vusk" value="60"/></STATE>)", 60.0f,
+          SavedLevel { -80.0, 10.0 } },
+        { "level clamped high", R"(<STATE partLevelDb="9" partSeconds="5"><PARAM id="vusk" value="60"/></STATE>)",
+          60.0f, SavedLevel { 6.0, 5.0 } },
+        { "zero seconds: parameter only",
+          R"(<STATE partLevelDb="-30" partSeconds="0"><PARAM id="vusk" value="70"/></STATE>)", 70.0f, std::nullopt },
+        { "negative seconds: parameter only",
+          R"(<STATE partLevelDb="-30" partSeconds="-2"><PARAM id="vusk" value="70"/></STATE>)", 70.0f, std::nullopt },
+        { "no level: -24 dB", R"(<STATE partSeconds="3"><PARAM id="vusk" value="20"/></STATE>)", 20.0f,
+          SavedLevel { -24.0, 3.0 } },
         { "no attributes", R"(<STATE><PARAM id="vusk" value="20"/></STATE>)", 20.0f, std::nullopt },
-        { "another root changes nothing", R"(<OTHER partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="90"/></OTHER>)", 35.0f, std::nullopt },
-        { "non-finite knob keeps the default", R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="nan"/></STATE>)", 35.0f, SavedLevel { -30.0, 3.0 } },
+        { "another root changes nothing",
+          R"(<OTHER partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="90"/></OTHER>)", 35.0f, std::nullopt },
+        { "non-finite knob keeps the default",
+          R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="nan"/></STATE>)", 35.0f,
+          SavedLevel { -30.0, 3.0 } },
         { "infinite knob keeps the default", R"(<STATE><PARAM id="vusk" value="inf"/></STATE>)", 35.0f, std::nullopt },
-        { "non-finite level is dropped", R"(<STATE partLevelDb="nan" partSeconds="3"><PARAM id="vusk" value="40"/></STATE>)", 40.0f, std::nullopt },
+        { "non-finite level is dropped",
+          R"(<STATE partLevelDb="nan" partSeconds="3"><PARAM id="vusk" value="40"/></STATE>)", 40.0f, std::nullopt },
         { "knob out of range is clamped", R"(<STATE><PARAM id="vusk" value="250"/></STATE>)", 100.0f, std::nullopt },
     };
     for (const auto& c : cases)
@@ -129,7 +145,8 @@ TEST (State, LaterRestoreWinsAndPreparationTakesIt)
 
 TEST (State, RestoreWhileBypassedWaitsForTheNextProcessedBlock)
 {
-    const auto restored = stateWith (R"(<STATE partLevelDb="-40" partSeconds="5"><PARAM id="vusk" value="50"/></STATE>)");
+    const auto restored =
+        stateWith (R"(<STATE partLevelDb="-40" partSeconds="5"><PARAM id="vusk" value="50"/></STATE>)");
     auto run = [&] (bool restore, bool bypassFirst)
     {
         auto p = fixture::makeProcessor();
@@ -197,8 +214,9 @@ TEST (State, DamagedBlocksChangeNothing)
     juce::MemoryBlock lyingLength (valid);
     static_cast<uint8_t*> (lyingLength.getData())[7] = 0x7f; // claims a huge text
 
-    const juce::MemoryBlock cases[] = { {}, noise (1), noise (64), noise (1 << 20), headerOnly, lyingLength,
-                                        stateWith ("<OTHER/>") };
+    const juce::MemoryBlock cases[] = {
+        {}, noise (1), noise (64), noise (1 << 20), headerOnly, lyingLength, stateWith ("<OTHER/>")
+    };
     for (const auto& block : cases)
     {
         auto p = fixture::makeProcessor();
@@ -284,38 +302,40 @@ TEST (State, ConcurrentSaveRestoreAndMetersWhileProcessing)
     const auto stateB = stateWith (R"(<STATE partLevelDb="-18" partSeconds="9"><PARAM id="vusk" value="20"/></STATE>)");
     std::atomic<bool> running { true };
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> b (2, 256);
-        juce::MidiBuffer midi;
-        long position = 0;
-        while (running.load())
+    std::thread audio (
+        [&]
         {
-            fixture::fill (b, position);
-            if ((position / 256) % 7 == 3)
-                p->processBlockBypassed (b, midi);
-            else
-                p->processBlock (b, midi);
-            position += 256;
-        }
-    });
-    std::thread meters ([&]
-    {
-        int lastSeen = 0;
-        while (running.load())
-        {
-            const int counter = p->blockCounter.load();
-            if (counter != lastSeen)
+            juce::AudioBuffer<float> b (2, 256);
+            juce::MidiBuffer midi;
+            long position = 0;
+            while (running.load())
             {
-                lastSeen = counter;
-                EXPECT_GE (p->grPeakDb.exchange (0.0f), 0.0f);
-                EXPECT_GE (p->bandLowPeak.exchange (0.0f), 0.0f);
-                p->bandMidPeak.exchange (0.0f);
-                p->bandHighPeak.exchange (0.0f);
+                fixture::fill (b, position);
+                if ((position / 256) % 7 == 3)
+                    p->processBlockBypassed (b, midi);
+                else
+                    p->processBlock (b, midi);
+                position += 256;
             }
-            std::this_thread::yield();
-        }
-    });
+        });
+    std::thread meters (
+        [&]
+        {
+            int lastSeen = 0;
+            while (running.load())
+            {
+                const int counter = p->blockCounter.load();
+                if (counter != lastSeen)
+                {
+                    lastSeen = counter;
+                    EXPECT_GE (p->grPeakDb.exchange (0.0f), 0.0f);
+                    EXPECT_GE (p->bandLowPeak.exchange (0.0f), 0.0f);
+                    p->bandMidPeak.exchange (0.0f);
+                    p->bandHighPeak.exchange (0.0f);
+                }
+                std::this_thread::yield();
+            }
+        });
 
     for (int i = 0; i < 300; ++i)
     {
@@ -330,45 +350,45 @@ TEST (State, ConcurrentSaveRestoreAndMetersWhileProcessing)
 
 namespace
 {
-    juce::MemoryBlock binaryOf (const std::string& text, juce::uint32 lengthField)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) lengthField);
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return block;
-    }
-
-    std::string nested (int levels, const std::string& inner = {})
-    {
-        std::string text;
-        for (int i = 0; i < levels; ++i)
-            text += "<a>";
-        text += inner;
-        for (int i = 0; i < levels; ++i)
-            text += "</a>";
-        return text;
-    }
-
-    // Runs f on a thread with a small stack, as a host's worker thread may have.
-    void onSmallStack (size_t stackBytes, std::function<void()> f)
-    {
-        pthread_attr_t attributes;
-        pthread_attr_init (&attributes);
-        ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
-        pthread_t thread;
-        const auto run = [] (void* arg) -> void*
-        {
-            (*static_cast<std::function<void()>*> (arg)) ();
-            return nullptr;
-        };
-        ASSERT_EQ (pthread_create (&thread, &attributes, run, &f), 0);
-        pthread_join (thread, nullptr);
-        pthread_attr_destroy (&attributes);
-    }
+juce::MemoryBlock binaryOf (const std::string& text, juce::uint32 lengthField)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) lengthField);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return block;
 }
+
+std::string nested (int levels, const std::string& inner = {})
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<a>";
+    text += inner;
+    for (int i = 0; i < levels; ++i)
+        text += "</a>";
+    return text;
+}
+
+// Runs f on a thread with a small stack, as a host's worker thread may have.
+void onSmallStack (size_t stackBytes, std::function<void()> f)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
+    pthread_t thread;
+    const auto run = [] (void* arg) -> void*
+    {
+        (*static_cast<std::function<void()>*> (arg))();
+        return nullptr;
+    };
+    ASSERT_EQ (pthread_create (&thread, &attributes, run, &f), 0);
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
+}
+} // namespace
 
 TEST (State, WholeDocumentShapes)
 {
@@ -379,9 +399,11 @@ TEST (State, WholeDocumentShapes)
         std::string text;
         bool whole;
     } cases[] = {
-        { "a saved state", header + R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)", true },
+        { "a saved state", header + R"(<STATE partLevelDb="-30" partSeconds="3"><PARAM id="vusk" value="80"/></STATE>)",
+          true },
         { "empty root", "<STATE/>", true },
-        { "white space, a comment and a processing instruction around the root", " \n<!-- x --><?p?>\t<STATE/>\n<!-- y -->\r\n", true },
+        { "white space, a comment and a processing instruction around the root",
+          " \n<!-- x --><?p?>\t<STATE/>\n<!-- y -->\r\n", true },
         { "quotes holding markup characters", R"(<STATE a="x/>" b='<!--'><PARAM c=">"/></STATE>)", true },
         { "CDATA and text inside the root", "<STATE>a > b<![CDATA[</STATE><x>]]></STATE>", true },
         { "a document type with an internal subset", "<!DOCTYPE STATE [<!ENTITY e \"x\">]><STATE/>", true },

@@ -9,19 +9,25 @@
 
 namespace
 {
-    juce::MemoryBlock savedState (float knobValue)
-    {
-        auto p = fixture::makeProcessor();
-        fixture::setKnob (*p, knobValue);
-        juce::MemoryBlock block;
-        p->getStateInformation (block);
-        return block;
-    }
-
-    std::string textOf (const juce::MemoryBlock& block) { return block.toBase64Encoding().toStdString(); }
-
-    float knob (VuskProcessor& p) { return p.apvts.getRawParameterValue ("vusk")->load(); }
+juce::MemoryBlock savedState (float knobValue)
+{
+    auto p = fixture::makeProcessor();
+    fixture::setKnob (*p, knobValue);
+    juce::MemoryBlock block;
+    p->getStateInformation (block);
+    return block;
 }
+
+std::string textOf (const juce::MemoryBlock& block)
+{
+    return block.toBase64Encoding().toStdString();
+}
+
+float knob (VuskProcessor& p)
+{
+    return p.apvts.getRawParameterValue ("vusk")->load();
+}
+} // namespace
 
 TEST (StateText, ReadsWhatJuceWritesAndNothingElse)
 {

@@ -25,7 +25,10 @@ class DrumFeed
 {
 public:
     DrumFeed (VuskProcessor& p, bench::StereoSignal s, double rate = 48000.0, int blockSize = 512)
-        : processor (p), signal (std::move (s)), sampleRate (rate), block (blockSize)
+        : processor (p),
+          signal (std::move (s)),
+          sampleRate (rate),
+          block (blockSize)
     {
     }
 

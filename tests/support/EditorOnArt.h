@@ -10,7 +10,9 @@
 struct EditorOnArt
 {
     explicit EditorOnArt (const juce::StringArray& without = {}, std::initializer_list<int> densities = { 1 })
-        : art (densities, without), editor (processor, art.source()), probe (editor)
+        : art (densities, without),
+          editor (processor, art.source()),
+          probe (editor)
     {
     }
 

@@ -10,8 +10,11 @@ struct VuskEditorProbe
 
     VuskEditor& e;
 
-#define VUSK_PROBE(member) \
-    auto& member() { return e.member; }
+#define VUSK_PROBE(member)                                                                                             \
+    auto& member()                                                                                                     \
+    {                                                                                                                  \
+        return e.member;                                                                                               \
+    }
 
     VUSK_PROBE (processorRef)
     VUSK_PROBE (slateLook)
@@ -98,12 +101,30 @@ struct VuskEditorProbe
 
 #undef VUSK_PROBE
 
-    void tickCode (float dt) { e.tickCode (dt); }
-    void tickFace (float dt) { e.tickFace (dt); }
-    void animate() { e.animate(); }
-    void paintBricks (juce::Graphics& g, juce::Rectangle<float> area) { e.paintBricks (g, area); }
-    void repaintDesign (juce::Rectangle<float> r) { e.repaintDesign (r); }
-    void warmArt (int level) { e.warmArt (level); }
+    void tickCode (float dt)
+    {
+        e.tickCode (dt);
+    }
+    void tickFace (float dt)
+    {
+        e.tickFace (dt);
+    }
+    void animate()
+    {
+        e.animate();
+    }
+    void paintBricks (juce::Graphics& g, juce::Rectangle<float> area)
+    {
+        e.paintBricks (g, area);
+    }
+    void repaintDesign (juce::Rectangle<float> r)
+    {
+        e.repaintDesign (r);
+    }
+    void warmArt (int level)
+    {
+        e.warmArt (level);
+    }
     void drawLayer (juce::Graphics& g, const juce::String& name, juce::Rectangle<float> r, juce::AffineTransform t,
                     float opacity)
     {

@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A mouse event for calling a component's handlers directly, without a window.
-inline juce::MouseEvent mouseEventFor (juce::Component& c, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+inline juce::MouseEvent mouseEventFor (juce::Component& c,
+                                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     const auto now = juce::Time::getCurrentTime();
     const juce::Point<float> centre = c.getLocalBounds().getCentre().toFloat();

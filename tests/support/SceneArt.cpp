@@ -4,7 +4,7 @@
 #include "zq/ArtManifest.h"
 
 #ifndef VUSK_ART_JSON
- #error "VUSK_ART_JSON names the shipped manifest"
+#error "VUSK_ART_JSON names the shipped manifest"
 #endif
 
 const juce::StringArray& SceneArt::layers()

@@ -33,10 +33,7 @@ public:
     }
 
     // Returns once the server has done everything asked so far.
-    void sync()
-    {
-        std::free (xcb_get_input_focus_reply (c, xcb_get_input_focus (c), nullptr));
-    }
+    void sync() { std::free (xcb_get_input_focus_reply (c, xcb_get_input_focus (c), nullptr)); }
 
     void map (xcb_window_t w)
     {
@@ -72,8 +69,8 @@ public:
     {
         const auto w = xcb_generate_id (c);
         const auto* screen = xcb_setup_roots_iterator (xcb_get_setup (c)).data;
-        xcb_create_window (c, XCB_COPY_FROM_PARENT, w, frame != 0 ? frame : root, 0, 0, (uint16_t) width, (uint16_t) height, 0,
-                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_create_window (c, XCB_COPY_FROM_PARENT, w, frame != 0 ? frame : root, 0, 0, (uint16_t) width,
+                           (uint16_t) height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         xcb_map_window (c, w);
         sync();
         return w;

@@ -175,7 +175,8 @@ TEST (ButtonGroup, OneRadioButtonPerChoiceInStepWithTheParameter)
     }
 
     // The parameter drives the buttons, and a click sets the parameter.
-    processor.apvts.getParameter ("mode")->setValueNotifyingHost (processor.apvts.getParameter ("mode")->convertTo0to1 (3.0f));
+    processor.apvts.getParameter ("mode")->setValueNotifyingHost (
+        processor.apvts.getParameter ("mode")->convertTo0to1 (3.0f));
     EXPECT_TRUE (group.getButton (3)->getToggleState());
     auto* hot = group.getButton (2);
     hot->setToggleState (true, juce::dontSendNotification);

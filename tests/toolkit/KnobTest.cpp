@@ -166,9 +166,11 @@ TEST (Knob, AngleRangeIsWrappedAndBounded)
         { sharedAngles, 3.6651917f, 8.901179f },
         { R"({"knob": {"startDegrees": -400, "endDegrees": -200}})", 5.5850534f, 9.075712f },
         // Only one key: the slider's own (JUCE default) range, set again with stopAtEnd.
-        { R"({"knob": {"startDegrees": -150}})", 1.2f * juce::MathConstants<float>::pi, 2.8f * juce::MathConstants<float>::pi },
+        { R"({"knob": {"startDegrees": -150}})", 1.2f * juce::MathConstants<float>::pi,
+          2.8f * juce::MathConstants<float>::pi },
         // Too large for a float: infinite, so the slider's range stands.
-        { R"({"knob": {"startDegrees": -1e39, "endDegrees": 150}})", 1.2f * juce::MathConstants<float>::pi, 2.8f * juce::MathConstants<float>::pi },
+        { R"({"knob": {"startDegrees": -1e39, "endDegrees": 150}})", 1.2f * juce::MathConstants<float>::pi,
+          2.8f * juce::MathConstants<float>::pi },
     };
 
     for (const auto& c : cases)

@@ -20,8 +20,8 @@ juce::Image knobImage (zq::LookAndFeel& look, juce::Slider& slider, int size, fl
 {
     const auto start = slider.getRotaryParameters().startAngleRadians;
     const auto end = slider.getRotaryParameters().endAngleRadians;
-    return snapshot::drawn (size, size, [&] (juce::Graphics& g)
-                            { look.drawRotarySlider (g, 0, 0, size, size, pos, start, end, slider); });
+    return snapshot::drawn (
+        size, size, [&] (juce::Graphics& g) { look.drawRotarySlider (g, 0, 0, size, size, pos, start, end, slider); });
 }
 } // namespace
 
@@ -131,7 +131,9 @@ TEST (LookAndFeel, VectorKnobArcsPointerAndDisabledColours)
     // r = 10: the track and the pointer keep their minimum width of 3.
     slider.setEnabled (true);
     const auto small = knobImage (look, slider, 32, 0.5f);
-    EXPECT_GT (snapshot::count (small, zq::colours::accentSoft, {}, 2) + snapshot::count (small, zq::colours::accent, {}, 2), 20);
+    EXPECT_GT (snapshot::count (small, zq::colours::accentSoft, {}, 2)
+                   + snapshot::count (small, zq::colours::accent, {}, 2),
+               20);
     EXPECT_GT (snapshot::count (small, zq::colours::text, {}, 40), 0);
 }
 
@@ -185,7 +187,8 @@ TEST (LookAndFeel, ButtonsFromArtOrVectors)
 
     const auto paint = [&] (bool highlighted, bool down)
     {
-        return snapshot::drawn (40, 20, [&] (juce::Graphics& g)
+        return snapshot::drawn (40, 20,
+                                [&] (juce::Graphics& g)
                                 { look.drawButtonBackground (g, button, juce::Colours::pink, highlighted, down); });
     };
 
@@ -272,7 +275,8 @@ TEST (LookAndFeel, MenusOpenInsideTheEditor)
     EXPECT_EQ (look.getParentComponentForMenuOptions (options), &editor);
     juce::Component elsewhere;
     EXPECT_EQ (look.getParentComponentForMenuOptions (options.withParentComponent (&elsewhere)), &elsewhere);
-    EXPECT_EQ (look.getParentComponentForMenuOptions (juce::PopupMenu::Options().withTargetComponent (&loose)), nullptr);
+    EXPECT_EQ (look.getParentComponentForMenuOptions (juce::PopupMenu::Options().withTargetComponent (&loose)),
+               nullptr);
 }
 
 TEST (LookAndFeel, SliderTextBoxUsesTheBodyFontCentred)

@@ -42,10 +42,13 @@ TEST (ValueText, GlyphCellsKeepTheirAspectAndCaseFolds)
 {
     GlyphArt glyphs;
     float used = 0.0f;
-    const auto image = snapshot::drawn (100, 30, [&] (juce::Graphics& g) {
-        used = zq::drawValueText (g, glyphs.skin, "1a~", { 0.0f, 0.0f, 100.0f, 30.0f }, juce::Justification::left, 1.0f,
-                                  juce::Colours::white);
-    });
+    const auto image =
+        snapshot::drawn (100, 30,
+                         [&] (juce::Graphics& g)
+                         {
+                             used = zq::drawValueText (g, glyphs.skin, "1a~", { 0.0f, 0.0f, 100.0f, 30.0f },
+                                                       juce::Justification::left, 1.0f, juce::Colours::white);
+                         });
     EXPECT_FLOAT_EQ (used, 45.0f) << "cells 10 x 20 drawn 30 high advance 15";
     EXPECT_EQ (cellAt (image, 7, 15), 1);
     EXPECT_EQ (cellAt (image, 22, 15), sharedOrder.indexOfChar ('A')) << "lower case draws the capital";
@@ -53,18 +56,23 @@ TEST (ValueText, GlyphCellsKeepTheirAspectAndCaseFolds)
     EXPECT_EQ (cellAt (image, 50, 15), -1);
 
     // Centred text wider than its area starts left of it.
-    const auto centred = snapshot::drawn (100, 30, [&] (juce::Graphics& g) {
-        zq::drawValueText (g, glyphs.skin, "88888", { 40.0f, 0.0f, 20.0f, 30.0f }, juce::Justification::centred, 1.0f,
-                           juce::Colours::white);
-    });
+    const auto centred =
+        snapshot::drawn (100, 30,
+                         [&] (juce::Graphics& g)
+                         {
+                             zq::drawValueText (g, glyphs.skin, "88888", { 40.0f, 0.0f, 20.0f, 30.0f },
+                                                juce::Justification::centred, 1.0f, juce::Colours::white);
+                         });
     EXPECT_EQ (cellAt (centred, 14, 15), 8) << "starts at 50 - 37.5";
     EXPECT_EQ (cellAt (centred, 11, 15), -1);
 
     // Right-justified text ends at the area's right edge.
-    const auto right = snapshot::drawn (100, 30, [&] (juce::Graphics& g) {
-        zq::drawValueText (g, glyphs.skin, "12", { 0.0f, 0.0f, 100.0f, 30.0f }, juce::Justification::right, 1.0f,
-                           juce::Colours::white);
-    });
+    const auto right = snapshot::drawn (100, 30,
+                                        [&] (juce::Graphics& g)
+                                        {
+                                            zq::drawValueText (g, glyphs.skin, "12", { 0.0f, 0.0f, 100.0f, 30.0f },
+                                                               juce::Justification::right, 1.0f, juce::Colours::white);
+                                        });
     EXPECT_EQ (cellAt (right, 72, 15), 1);
     EXPECT_EQ (cellAt (right, 98, 15), 2);
     EXPECT_EQ (cellAt (right, 68, 15), -1);
@@ -74,18 +82,24 @@ TEST (ValueText, FontPathWithoutGlyphs)
 {
     const zq::Skin noArt;
     float used = -1.0f;
-    const auto image = snapshot::drawn (80, 20, [&] (juce::Graphics& g) {
-        used = zq::drawValueText (g, noArt, "42", { 0.0f, 0.0f, 80.0f, 20.0f }, juce::Justification::centred, 1.0f,
-                                  zq::colours::text);
-    });
+    const auto image =
+        snapshot::drawn (80, 20,
+                         [&] (juce::Graphics& g)
+                         {
+                             used = zq::drawValueText (g, noArt, "42", { 0.0f, 0.0f, 80.0f, 20.0f },
+                                                       juce::Justification::centred, 1.0f, zq::colours::text);
+                         });
     EXPECT_FLOAT_EQ (used, 80.0f);
     EXPECT_GT (snapshot::count (image, zq::colours::text, {}, 40), 5);
 
     float emptyUsed = -1.0f;
-    const auto empty = snapshot::drawn (80, 20, [&] (juce::Graphics& g) {
-        emptyUsed = zq::drawValueText (g, noArt, {}, { 0.0f, 0.0f, 80.0f, 20.0f }, juce::Justification::centred, 1.0f,
-                                       zq::colours::text);
-    });
+    const auto empty =
+        snapshot::drawn (80, 20,
+                         [&] (juce::Graphics& g)
+                         {
+                             emptyUsed = zq::drawValueText (g, noArt, {}, { 0.0f, 0.0f, 80.0f, 20.0f },
+                                                            juce::Justification::centred, 1.0f, zq::colours::text);
+                         });
     EXPECT_FLOAT_EQ (emptyUsed, 80.0f);
     EXPECT_EQ (snapshot::count (empty, juce::Colour(), {}, 0), 80 * 20) << "nothing drawn";
 
@@ -94,10 +108,12 @@ TEST (ValueText, FontPathWithoutGlyphs)
     narrow.solid ("glyphs", 1, 5, 20, juce::Colours::blue);
     zq::ArtStore store (narrow.source());
     const auto skin = store.makeSkin();
-    snapshot::drawn (80, 20, [&] (juce::Graphics& g) {
-        used = zq::drawValueText (g, skin, "42", { 0.0f, 0.0f, 80.0f, 20.0f }, juce::Justification::left, 1.0f,
-                                  zq::colours::text);
-    });
+    snapshot::drawn (80, 20,
+                     [&] (juce::Graphics& g)
+                     {
+                         used = zq::drawValueText (g, skin, "42", { 0.0f, 0.0f, 80.0f, 20.0f },
+                                                   juce::Justification::left, 1.0f, zq::colours::text);
+                     });
     EXPECT_FLOAT_EQ (used, 80.0f);
 }
 

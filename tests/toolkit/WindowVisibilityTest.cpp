@@ -51,8 +51,17 @@ TEST (WindowVisibility, FollowsWhatAWindowManagerDoesToTheTopLevelWindow)
         std::function<void (OnDesktop&)> hide, show;
     };
     const Case cases[] = {
-        { "iconified by unmapping (ICCCM)", [&] (OnDesktop& d) { x.setWmState (d.window, 3); x.unmap (d.window); },
-          [&] (OnDesktop& d) { x.setWmState (d.window, 1); x.map (d.window); } },
+        { "iconified by unmapping (ICCCM)",
+          [&] (OnDesktop& d)
+          {
+              x.setWmState (d.window, 3);
+              x.unmap (d.window);
+          },
+          [&] (OnDesktop& d)
+          {
+              x.setWmState (d.window, 1);
+              x.map (d.window);
+          } },
         { "iconified but kept mapped (thumbnails)", [&] (OnDesktop& d) { x.setWmState (d.window, 3); },
           [&] (OnDesktop& d) { x.setWmState (d.window, 1); } },
         { "marked hidden", [&] (OnDesktop& d) { x.setHidden (d.window, true); },

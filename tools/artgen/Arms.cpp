@@ -51,12 +51,15 @@ void drawArms (juce::Graphics& g, Pose pose)
     ArmPose left = cymbalReady, right = tomUp;
     switch (pose)
     {
-        case Pose::hit:       right = tomHit; break;
-        case Pose::tomUp:     break;
-        case Pose::tomMid:    right = tomMid; break;
+        case Pose::hit: right = tomHit; break;
+        case Pose::tomUp: break;
+        case Pose::tomMid: right = tomMid; break;
         case Pose::cymbalHit: left = cymbalHit; break;
         case Pose::cymbalMid: left = cymbalMid; break;
-        case Pose::silence:   left = leftRest; right = rightRest; break;
+        case Pose::silence:
+            left = leftRest;
+            right = rightRest;
+            break;
     }
     arm (g, shoulders.left, left);
     arm (g, shoulders.right, right);

@@ -15,7 +15,8 @@ constexpr float knobRadius = 15.5f;
 
 std::vector<P> looseHosePath()
 {
-    return { { 58, 287 }, { 62, 272 }, { 79, 267 }, { 92, 279 }, { 96, 310 }, { 104, 344 }, { 118, 364 }, { 138, 369 }, { 152, 363 } };
+    return { { 58, 287 },  { 62, 272 },  { 79, 267 },  { 92, 279 }, { 96, 310 },
+             { 104, 344 }, { 118, 364 }, { 138, 369 }, { 152, 363 } };
 }
 
 // Ribs across a hose, clipped to it.
@@ -66,9 +67,12 @@ void collar (juce::Graphics& g, P at, P along, float width)
 void cloud (juce::Graphics& g, P c, float size, float alpha)
 {
     juce::Path puff;
-    const float offsets[][3] = { { 0, 0, 1.0f }, { -0.8f, 0.25f, 0.7f }, { 0.8f, 0.2f, 0.75f }, { -0.3f, -0.6f, 0.7f }, { 0.45f, -0.5f, 0.6f } };
+    const float offsets[][3] = {
+        { 0, 0, 1.0f }, { -0.8f, 0.25f, 0.7f }, { 0.8f, 0.2f, 0.75f }, { -0.3f, -0.6f, 0.7f }, { 0.45f, -0.5f, 0.6f }
+    };
     for (const auto& o : offsets)
-        puff.addEllipse (c.x + o[0] * size - o[2] * size, c.y + o[1] * size - o[2] * size, o[2] * size * 2.0f, o[2] * size * 2.0f);
+        puff.addEllipse (c.x + o[0] * size - o[2] * size, c.y + o[1] * size - o[2] * size, o[2] * size * 2.0f,
+                         o[2] * size * 2.0f);
     g.setColour (juce::Colour (0xfff4f8ff).withAlpha (alpha));
     g.fillPath (puff);
     g.setColour (juce::Colour (0xffc4d3e6).withAlpha (alpha));
@@ -143,8 +147,8 @@ void drawBlowerBody (juce::Graphics& g)
     {
         const float a = rest + (float) (k * 10 - 35) * 2.2f;
         const bool major = k % 5 == 0;
-        stroke (g, segment (polar (c, 19.0f, a), polar (c, major ? 23.5f : 21.5f, a)),
-                major ? ink::white : ink::line, major ? 1.8f : 1.3f);
+        stroke (g, segment (polar (c, 19.0f, a), polar (c, major ? 23.5f : 21.5f, a)), major ? ink::white : ink::line,
+                major ? 1.8f : 1.3f);
     }
 }
 
@@ -200,8 +204,10 @@ void drawPuff (juce::Graphics& g)
     cloud (g, { 55, 405 }, 5.0f, 0.8f);
     cloud (g, { 84, 398 }, 6.0f, 0.85f);
     // Motion strokes away from the box.
-    for (const auto& [a, b] : { std::pair<P, P> { { 8, 293 }, { 2, 286 } }, { { 20, 268 }, { 14, 266 } },
-                                { { 60, 401 }, { 70, 407 } }, { { 2, 326 }, { 1, 318 } } })
+    for (const auto& [a, b] : { std::pair<P, P> { { 8, 293 }, { 2, 286 } },
+                                { { 20, 268 }, { 14, 266 } },
+                                { { 60, 401 }, { 70, 407 } },
+                                { { 2, 326 }, { 1, 318 } } })
         stroke (g, segment (a, b), ink::white.withAlpha (0.8f), 1.4f);
 }
 
@@ -213,7 +219,8 @@ void drawLampLit (juce::Graphics& g)
     g.setGradientFill (glow);
     g.fillPath (ellipse (c, 38.5f, 38.5f));
 
-    juce::ColourGradient bulb (juce::Colour (0xfffff4c4), c.x - 1.5f, c.y - 1.5f, juce::Colour (0xffff4a22), c.x + bulbRadius, c.y, true);
+    juce::ColourGradient bulb (juce::Colour (0xfffff4c4), c.x - 1.5f, c.y - 1.5f, juce::Colour (0xffff4a22),
+                               c.x + bulbRadius, c.y, true);
     g.setGradientFill (bulb);
     g.fillPath (ellipse (c, bulbRadius, bulbRadius));
     stroke (g, ellipse (c, bulbRadius, bulbRadius), ink::line, 1.0f);

@@ -15,7 +15,10 @@ constexpr float centreX = 281.0f;
 const juce::Colour floorBlue { 0xff5aa9e6 };
 const juce::Colour floorBlueDark { 0xff3f87c4 };
 
-P mirrored (P p) { return { 2.0f * centreX - p.x, p.y }; }
+P mirrored (P p)
+{
+    return { 2.0f * centreX - p.x, p.y };
+}
 
 std::vector<P> mirrored (const std::vector<P>& pts)
 {
@@ -75,7 +78,8 @@ void turret (juce::Graphics& g, const std::vector<P>& spine, float width, float 
             const auto c = along (spine, t, t, 2)[0];
             const auto d = directionAt (spine, t);
             const P n { -d.y, d.x };
-            crease (g, c + n * (width * 0.35f), c + n * (width * 0.05f) + d * 3.0f, c - n * (width * 0.2f), ink::yellow);
+            crease (g, c + n * (width * 0.35f), c + n * (width * 0.05f) + d * 3.0f, c - n * (width * 0.2f),
+                    ink::yellow);
         }
 
     // Roof: a cone continuing the spine's direction, drooping as the castle sags.
@@ -113,13 +117,36 @@ Spines spinesFor (int state)
 {
     switch (state)
     {
-        case 0:  return { { { 106, 330 }, { 106, 250 }, { 106, 170 }, { 106, 94 } },  { { 140, 240 }, { 140, 150 }, { 140, 60 } }, 49, 34 };
-        case 1:  return { { { 106, 330 }, { 106, 250 }, { 106, 172 }, { 106, 99 } },  { { 140, 240 }, { 140, 150 }, { 140, 65 } }, 46, 32 };
-        case 2:  return { { { 106, 330 }, { 106, 250 }, { 105, 174 }, { 104, 105 } }, { { 140, 240 }, { 139, 152 }, { 138, 72 } }, 43, 30 };
-        case 3:  return { { { 106, 330 }, { 105, 252 }, { 100, 185 }, { 88, 134 } },  { { 140, 240 }, { 137, 170 }, { 127, 112 } }, 42, 29 };
-        case 4:  return { { { 106, 330 }, { 104, 258 }, { 94, 205 }, { 70, 170 } },   { { 140, 240 }, { 133, 185 }, { 112, 152 } }, 41, 29 };
-        default: return { { { 106, 330 }, { 110, 262 }, { 126, 210 }, { 152, 182 }, { 180, 178 }, { 197, 193 } },
-                          { { 140, 240 }, { 135, 216 }, { 120, 204 }, { 106, 210 } }, 40, 28 };
+        case 0:
+            return { { { 106, 330 }, { 106, 250 }, { 106, 170 }, { 106, 94 } },
+                     { { 140, 240 }, { 140, 150 }, { 140, 60 } },
+                     49,
+                     34 };
+        case 1:
+            return { { { 106, 330 }, { 106, 250 }, { 106, 172 }, { 106, 99 } },
+                     { { 140, 240 }, { 140, 150 }, { 140, 65 } },
+                     46,
+                     32 };
+        case 2:
+            return { { { 106, 330 }, { 106, 250 }, { 105, 174 }, { 104, 105 } },
+                     { { 140, 240 }, { 139, 152 }, { 138, 72 } },
+                     43,
+                     30 };
+        case 3:
+            return { { { 106, 330 }, { 105, 252 }, { 100, 185 }, { 88, 134 } },
+                     { { 140, 240 }, { 137, 170 }, { 127, 112 } },
+                     42,
+                     29 };
+        case 4:
+            return { { { 106, 330 }, { 104, 258 }, { 94, 205 }, { 70, 170 } },
+                     { { 140, 240 }, { 133, 185 }, { 112, 152 } },
+                     41,
+                     29 };
+        default:
+            return { { { 106, 330 }, { 110, 262 }, { 126, 210 }, { 152, 182 }, { 180, 178 }, { 197, 193 } },
+                     { { 140, 240 }, { 135, 216 }, { 120, 204 }, { 106, 210 } },
+                     40,
+                     28 };
     }
 }
 
@@ -183,7 +210,8 @@ void backWall (juce::Graphics& g, int state, juce::Random& rng)
     const float bandTop = mix (200.0f, 222.0f, sag);
     std::vector<P> bandEdge;
     for (int i = 0; i <= 6; ++i)
-        bandEdge.push_back ({ mix (140.0f, 422.0f, (float) i / 6.0f), bandTop + (i % 2 == 0 ? 0.0f : 3.0f + 4.0f * sag) });
+        bandEdge.push_back (
+            { mix (140.0f, 422.0f, (float) i / 6.0f), bandTop + (i % 2 == 0 ? 0.0f : 3.0f + 4.0f * sag) });
     const auto band = areaBelow (bandEdge, backBase + 2.0f);
     outlined (g, band, ink::red);
     shadeInside (g, band, ellipse (281.0f, backBase + 4.0f, 160.0f, 9.0f), ink::redDark);
@@ -193,10 +221,16 @@ void backWall (juce::Graphics& g, int state, juce::Random& rng)
     {
         const float top = yAlong (rail, x);
         const float lean = (x < centreX ? -1.0f : x > centreX ? 1.0f : 0.3f) * sag * 10.0f;
-        const auto pillar = ribbon ({ { x, backBase }, { x + lean * 0.3f, mix (backBase, top, 0.5f) }, { x + lean, top } }, 15.0f, 14.0f);
+        const auto pillar = ribbon (
+            { { x, backBase }, { x + lean * 0.3f, mix (backBase, top, 0.5f) }, { x + lean, top } }, 15.0f, 14.0f);
         g.setColour (ink::yellow);
         g.fillPath (pillar);
-        shadeInside (g, pillar, ribbon ({ { x + 5.5f, backBase }, { x + 5.5f + lean * 0.3f, mix (backBase, top, 0.5f) }, { x + 5.5f + lean, top } }, 6.0f, 6.0f), ink::yellowDark);
+        shadeInside (g, pillar,
+                     ribbon ({ { x + 5.5f, backBase },
+                               { x + 5.5f + lean * 0.3f, mix (backBase, top, 0.5f) },
+                               { x + 5.5f + lean, top } },
+                             6.0f, 6.0f),
+                     ink::yellowDark);
         stroke (g, pillar, ink::line, lineWidth);
     }
 
@@ -263,7 +297,8 @@ void castleFloor (juce::Graphics& g, int state, juce::Random& rng)
             {
                 const float a = rng.nextFloat() * juce::MathConstants<float>::twoPi;
                 const P c { 286.0f + std::cos (a) * 80.0f, 262.0f + std::sin (a) * 16.0f };
-                crease (g, c, c + P { std::cos (a) * 10.0f, std::sin (a) * 3.0f + 1.0f }, c + P { std::cos (a) * 22.0f, std::sin (a) * 5.0f }, floorBlue);
+                crease (g, c, c + P { std::cos (a) * 10.0f, std::sin (a) * 3.0f + 1.0f },
+                        c + P { std::cos (a) * 22.0f, std::sin (a) * 5.0f }, floorBlue);
             }
     }
     stroke (g, segment ({ 140.0f, backBase }, { 422.0f, backBase }), ink::line, 1.2f);
@@ -298,8 +333,10 @@ void bolster (juce::Graphics& g, int state, juce::Random& rng)
 
     // A yellow stripe following the top, shading underneath, a shine on top.
     auto stripeTop = top, stripeBottom = top;
-    for (auto& p : stripeTop) p.y += 12.0f;
-    for (auto& p : stripeBottom) p.y += 19.0f;
+    for (auto& p : stripeTop)
+        p.y += 12.0f;
+    for (auto& p : stripeBottom)
+        p.y += 19.0f;
     juce::Path stripe = smoothThrough (stripeTop, false);
     for (auto it = stripeBottom.rbegin(); it != stripeBottom.rend(); ++it)
         stripe.lineTo (*it);
@@ -309,7 +346,8 @@ void bolster (juce::Graphics& g, int state, juce::Random& rng)
     underside.addRectangle (80.0f, ground - 11.0f, 400.0f, 12.0f);
     shadeInside (g, shape, underside, ink::redDark);
     auto shine = top;
-    for (auto& p : shine) p.y += 4.0f;
+    for (auto& p : shine)
+        p.y += 4.0f;
     {
         juce::Graphics::ScopedSaveState keep (g);
         g.reduceClipRegion (shape);

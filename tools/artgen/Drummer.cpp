@@ -29,7 +29,8 @@ juce::Path teardrop (P c, float r, float angleTowardsTail)
     juce::Path drop;
     drop.startNewSubPath (0.0f, -r * 2.3f);
     drop.cubicTo (r * 0.5f, -r * 1.2f, r, -r * 0.6f, r, 0.0f);
-    drop.addCentredArc (0.0f, 0.0f, r, r, 0.0f, juce::MathConstants<float>::halfPi, juce::MathConstants<float>::pi * 1.5f, false);
+    drop.addCentredArc (0.0f, 0.0f, r, r, 0.0f, juce::MathConstants<float>::halfPi,
+                        juce::MathConstants<float>::pi * 1.5f, false);
     drop.cubicTo (-r, -r * 0.6f, -r * 0.5f, -r * 1.2f, 0.0f, -r * 2.3f);
     drop.closeSubPath();
     drop.applyTransform (juce::AffineTransform::rotation (angleTowardsTail).translated (c.x, c.y));
@@ -125,9 +126,11 @@ void drawSweat (juce::Graphics& g)
     const auto c = point ("headCentre");
     const juce::Colour water { 0xff8fd3ff };
     // Drops flung off either side, tails pointing back at the head.
-    const struct { float dx, dy, r; } drops[] = {
-        { -60, -26, 4.2f }, { -68, -4, 5.0f }, { -58, 18, 3.6f },
-        { 57, -28, 4.0f }, { 64, -6, 5.0f }, { 58, 16, 3.8f },
+    const struct
+    {
+        float dx, dy, r;
+    } drops[] = {
+        { -60, -26, 4.2f }, { -68, -4, 5.0f }, { -58, 18, 3.6f }, { 57, -28, 4.0f }, { 64, -6, 5.0f }, { 58, 16, 3.8f },
     };
     for (const auto& d : drops)
     {
@@ -143,7 +146,8 @@ void drawSweat (juce::Graphics& g)
         for (int i = 0; i < 2; ++i)
         {
             const float y = c.y - 14.0f + (float) i * 12.0f;
-            stroke (g, segment ({ c.x + side * 42.0f, y }, { c.x + side * 50.0f, y - 3.0f }), water.darker (0.2f), 1.6f);
+            stroke (g, segment ({ c.x + side * 42.0f, y }, { c.x + side * 50.0f, y - 3.0f }), water.darker (0.2f),
+                    1.6f);
         }
 }
 } // namespace artgen

@@ -29,7 +29,8 @@ juce::StringArray productFileNames()
             names.add (pngName (layer.name, density));
     names.add ("art.json");
     std::sort (names.begin(), names.end(),
-               [] (const juce::String& a, const juce::String& b) { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; });
+               [] (const juce::String& a, const juce::String& b)
+               { return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0; });
     return names;
 }
 

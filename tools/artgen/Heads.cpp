@@ -120,7 +120,8 @@ void teeth (juce::Graphics& g, juce::Rectangle<float> area, float corner)
     {
         juce::Graphics::ScopedSaveState keep (g);
         g.reduceClipRegion (mouth);
-        stroke (g, segment ({ area.getX(), area.getCentreY() }, { area.getRight(), area.getCentreY() }), ink::line, 1.0f);
+        stroke (g, segment ({ area.getX(), area.getCentreY() }, { area.getRight(), area.getCentreY() }), ink::line,
+                1.0f);
         for (float x = area.getX() + area.getWidth() / 5.0f; x < area.getRight() - 1.0f; x += area.getWidth() / 5.0f)
             stroke (g, segment ({ x, area.getY() }, { x, area.getBottom() }), ink::line, 0.9f);
     }
@@ -225,14 +226,14 @@ juce::Path headShape()
 {
     juce::Path head;
     head.startNewSubPath (faceCentre.x, faceCentre.y - faceRy);
-    head.cubicTo (faceCentre.x + faceRx * 0.6f, faceCentre.y - faceRy, faceCentre.x + faceRx, faceCentre.y - faceRy * 0.55f,
-                  faceCentre.x + faceRx, faceCentre.y + 2.0f);
-    head.cubicTo (faceCentre.x + faceRx, faceCentre.y + faceRy * 0.75f, faceCentre.x + faceRx * 0.5f, faceCentre.y + faceRy,
-                  faceCentre.x, faceCentre.y + faceRy);
-    head.cubicTo (faceCentre.x - faceRx * 0.5f, faceCentre.y + faceRy, faceCentre.x - faceRx, faceCentre.y + faceRy * 0.75f,
-                  faceCentre.x - faceRx, faceCentre.y + 2.0f);
-    head.cubicTo (faceCentre.x - faceRx, faceCentre.y - faceRy * 0.55f, faceCentre.x - faceRx * 0.6f, faceCentre.y - faceRy,
-                  faceCentre.x, faceCentre.y - faceRy);
+    head.cubicTo (faceCentre.x + faceRx * 0.6f, faceCentre.y - faceRy, faceCentre.x + faceRx,
+                  faceCentre.y - faceRy * 0.55f, faceCentre.x + faceRx, faceCentre.y + 2.0f);
+    head.cubicTo (faceCentre.x + faceRx, faceCentre.y + faceRy * 0.75f, faceCentre.x + faceRx * 0.5f,
+                  faceCentre.y + faceRy, faceCentre.x, faceCentre.y + faceRy);
+    head.cubicTo (faceCentre.x - faceRx * 0.5f, faceCentre.y + faceRy, faceCentre.x - faceRx,
+                  faceCentre.y + faceRy * 0.75f, faceCentre.x - faceRx, faceCentre.y + 2.0f);
+    head.cubicTo (faceCentre.x - faceRx, faceCentre.y - faceRy * 0.55f, faceCentre.x - faceRx * 0.6f,
+                  faceCentre.y - faceRy, faceCentre.x, faceCentre.y - faceRy);
     head.closeSubPath();
     return head;
 }
@@ -268,8 +269,10 @@ void drawBareHead (juce::Graphics& g)
     mop.closeSubPath();
     stroke (g, head, ink::line, lineWidth);
     outlined (g, mop, ink::hair);
-    stroke (g, mouthCurve ({ faceCentre.x - 16.0f, 108.0f }, { faceCentre.x - 6.0f, 106.0f }, { faceCentre.x + 2.0f, 109.0f }),
-            ink::hair.brighter (0.5f), 1.4f);
+    stroke (
+        g,
+        mouthCurve ({ faceCentre.x - 16.0f, 108.0f }, { faceCentre.x - 6.0f, 106.0f }, { faceCentre.x + 2.0f, 109.0f }),
+        ink::hair.brighter (0.5f), 1.4f);
 
     // Sweatband across the forehead with its knot on the right.
     juce::Path band;
@@ -279,7 +282,8 @@ void drawBareHead (juce::Graphics& g)
     band.quadraticTo (faceCentre.x, 118.0f, faceCentre.x - faceRx - 0.5f, 128.5f);
     band.closeSubPath();
     outlined (g, band, ink::red, 1.4f);
-    stroke (g, mouthCurve ({ faceCentre.x - 26.0f, 121.0f }, { faceCentre.x, 114.0f }, { faceCentre.x + 26.0f, 121.0f }),
+    stroke (g,
+            mouthCurve ({ faceCentre.x - 26.0f, 121.0f }, { faceCentre.x, 114.0f }, { faceCentre.x + 26.0f, 121.0f }),
             ink::white.withAlpha (0.75f), 1.3f);
     for (const auto& tail : { std::vector<P> { { 321, 123 }, { 328, 121 }, { 335, 125 } },
                               std::vector<P> { { 321, 125 }, { 328, 129 }, { 333, 135 } } })

@@ -12,7 +12,7 @@ constexpr P cymbalPivot { 283.5f, 193.5f };
 
 struct Tom
 {
-    P top;        // centre of the top head
+    P top; // centre of the top head
     float rx, ry, depth;
 };
 constexpr Tom toms[2] = { { { 265.0f, 209.5f }, 15.5f, 4.5f, 17.0f }, { { 304.5f, 210.0f }, 16.5f, 5.0f, 17.5f } };
@@ -38,7 +38,8 @@ void drawKit (juce::Graphics& g)
 
     // Bass drum from the front: hoop, lugs, head with a badge.
     outlined (g, ellipse (c, drumRadius, drumRadius), ink::shell);
-    shadeInside (g, ellipse (c, drumRadius, drumRadius), ellipse (c.x + 6.0f, c.y + 6.0f, drumRadius, drumRadius), ink::shellDark);
+    shadeInside (g, ellipse (c, drumRadius, drumRadius), ellipse (c.x + 6.0f, c.y + 6.0f, drumRadius, drumRadius),
+                 ink::shellDark);
     for (int i = 0; i < 8; ++i)
     {
         const auto p = polar (c, drumRadius - 2.2f, 22.5f + (float) i * 45.0f);
@@ -98,7 +99,8 @@ void drawCymbal (juce::Graphics& g, int tilt)
     chromeRod (g, cymbalPivot, { cymbalPivot.x, 208.0f }, 2.2f);
     juce::Graphics::ScopedSaveState keep (g);
     const float angles[] = { 0.0f, -9.0f, 9.0f };
-    g.addTransform (juce::AffineTransform::rotation (juce::degreesToRadians (angles[tilt]), cymbalPivot.x, cymbalPivot.y));
+    g.addTransform (
+        juce::AffineTransform::rotation (juce::degreesToRadians (angles[tilt]), cymbalPivot.x, cymbalPivot.y));
     const P c { cymbalPivot.x, cymbalPivot.y - 1.5f };
     const auto disc = ellipse (c, 23.0f, 4.6f);
     g.setColour (ink::bronze);
@@ -110,7 +112,8 @@ void drawCymbal (juce::Graphics& g, int tilt)
     g.fillPath (ellipse (c.x - 11.0f, c.y - 1.4f, 5.0f, 1.0f));
     stroke (g, disc, ink::line, 1.4f);
     juce::Path bell;
-    bell.addCentredArc (c.x, c.y - 0.5f, 5.5f, 3.6f, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+    bell.addCentredArc (c.x, c.y - 0.5f, 5.5f, 3.6f, 0.0f, -juce::MathConstants<float>::halfPi,
+                        juce::MathConstants<float>::halfPi, true);
     bell.closeSubPath();
     outlined (g, bell, ink::bronze, 1.2f);
     outlined (g, ellipse (c.x, c.y - 4.6f, 1.6f, 1.2f), ink::stand, 0.8f);

@@ -7,8 +7,7 @@ namespace artgen
 std::vector<Layer> productLayers()
 {
     std::vector<Layer> layers;
-    auto add = [&] (juce::String name, juce::String key, bool opaque, std::function<void (juce::Graphics&)> fn)
-    {
+    auto add = [&] (juce::String name, juce::String key, bool opaque, std::function<void (juce::Graphics&)> fn) {
         layers.push_back ({ std::move (name), std::move (key), opaque, std::move (fn) });
     };
 
@@ -27,9 +26,12 @@ std::vector<Layer> productLayers()
              [state] (juce::Graphics& g) { drawHead (g, state); });
 
     const std::pair<const char*, Pose> poses[] = {
-        { "armsHit", Pose::hit },             { "armsTomUp", Pose::tomUp },
-        { "armsTomMid", Pose::tomMid },       { "armsCymbalHit", Pose::cymbalHit },
-        { "armsCymbalMid", Pose::cymbalMid }, { "armsSilence", Pose::silence },
+        { "armsHit", Pose::hit },
+        { "armsTomUp", Pose::tomUp },
+        { "armsTomMid", Pose::tomMid },
+        { "armsCymbalHit", Pose::cymbalHit },
+        { "armsCymbalMid", Pose::cymbalMid },
+        { "armsSilence", Pose::silence },
     };
     for (const auto& [name, pose] : poses)
     {
@@ -79,12 +81,10 @@ const Layer* findLayer (const std::vector<Layer>& layers, const juce::String& na
 juce::Image renderLayer (const Layer& layer, int density)
 {
     const auto r = pixelRect (layer.rectKey);
-    juce::Image image (layer.opaque ? juce::Image::RGB : juce::Image::ARGB,
-                       r.getWidth() * density, r.getHeight() * density, true,
-                       juce::SoftwareImageType());
+    juce::Image image (layer.opaque ? juce::Image::RGB : juce::Image::ARGB, r.getWidth() * density,
+                       r.getHeight() * density, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::translation ((float) -r.getX(), (float) -r.getY())
-                        .scaled ((float) density));
+    g.addTransform (juce::AffineTransform::translation ((float) -r.getX(), (float) -r.getY()).scaled ((float) density));
     layer.draw (g);
     return image;
 }

@@ -19,10 +19,7 @@ int main (int argc, char* argv[])
         const int i = args.indexOf (option);
         return i >= 0 && i + 1 < args.size() ? args[i + 1] : juce::String();
     };
-    auto dirOf = [] (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    };
+    auto dirOf = [] (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); };
 
     if (valueOf ("--verify").isNotEmpty())
     {
@@ -48,8 +45,8 @@ int main (int argc, char* argv[])
             const auto size = (int) text.getNumBytesAsUTF8();
             if (size != bytes)
             {
-                std::cerr << "a manifest has " << size << " bytes instead of " << bytes
-                          << ": adjust its comment by " << bytes - size << std::endl;
+                std::cerr << "a manifest has " << size << " bytes instead of " << bytes << ": adjust its comment by "
+                          << bytes - size << std::endl;
                 return 1;
             }
         }

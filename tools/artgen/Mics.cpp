@@ -54,7 +54,8 @@ void drawMic (juce::Graphics& g, int side)
     rod (g, tail, clip, 2.2f, ink::chromeDark);
     juce::Path weight;
     weight.addRoundedRectangle (-4.0f, -3.5f, 9.0f, 7.0f, 2.0f);
-    weight.applyTransform (juce::AffineTransform::rotation (std::atan2 (clip.y - tail.y, clip.x - tail.x)).translated (tail.x, tail.y));
+    weight.applyTransform (
+        juce::AffineTransform::rotation (std::atan2 (clip.y - tail.y, clip.x - tail.x)).translated (tail.x, tail.y));
     outlined (g, weight, ink::stand, 1.2f);
     outlined (g, ellipse (joint, 3.0f, 3.0f), ink::stand, 1.2f);
 
@@ -104,10 +105,10 @@ void drawMicShake (juce::Graphics& g, int side)
     {
         const float r = 15.0f + (float) i * 6.0f;
         juce::Path left, right;
-        left.addCentredArc (centre.x, centre.y, r, r, 0.0f,
-                            juce::degreesToRadians (-115.0f), juce::degreesToRadians (-65.0f), true);
-        right.addCentredArc (centre.x, centre.y, r, r, 0.0f,
-                             juce::degreesToRadians (65.0f), juce::degreesToRadians (115.0f), true);
+        left.addCentredArc (centre.x, centre.y, r, r, 0.0f, juce::degreesToRadians (-115.0f),
+                            juce::degreesToRadians (-65.0f), true);
+        right.addCentredArc (centre.x, centre.y, r, r, 0.0f, juce::degreesToRadians (65.0f),
+                             juce::degreesToRadians (115.0f), true);
         for (const auto* arc : { &left, &right })
         {
             stroke (g, *arc, ink::line.withAlpha (0.6f), 3.4f);

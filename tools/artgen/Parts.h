@@ -22,16 +22,16 @@ constexpr float hoseWidth = 11.0f;
 // Drummer.
 struct Shoulders
 {
-    P left { 268.0f, 191.0f };   // viewer's left: the drummer's right shoulder
+    P left { 268.0f, 191.0f }; // viewer's left: the drummer's right shoulder
     P right { 320.0f, 191.0f };
     float radius = 9.5f;
 };
 constexpr Shoulders shoulders {};
-void drawShoulderCap (juce::Graphics& g, P shoulder);         // body and arms both draw it
-void drawSleeve (juce::Graphics& g, P shoulder, P elbow);      // cap plus the sleeve towards the elbow
+void drawShoulderCap (juce::Graphics& g, P shoulder);     // body and arms both draw it
+void drawSleeve (juce::Graphics& g, P shoulder, P elbow); // cap plus the sleeve towards the elbow
 
 juce::Path headShape();
-void drawBareHead (juce::Graphics& g);   // head without eyes, brows or mouth
+void drawBareHead (juce::Graphics& g); // head without eyes, brows or mouth
 
 // Eye centres of the open eyes, shared by the heads, blink and wince.
 constexpr P eyeLeft { 283.5f, 143.0f };

@@ -19,7 +19,10 @@ struct Moment
 
 using juce::AffineTransform;
 
-float rad (float degrees) { return degrees * 0.017453292f; }
+float rad (float degrees)
+{
+    return degrees * 0.017453292f;
+}
 
 void place (juce::Graphics& g, const ImageSet& images, const juce::String& name, const juce::String& key,
             AffineTransform t = {}, float opacity = 1.0f)
@@ -30,14 +33,17 @@ void place (juce::Graphics& g, const ImageSet& images, const juce::String& name,
     const auto r = rect (key);
     const auto& img = it->second;
     g.setOpacity (juce::jmin (1.0f, opacity));
-    g.drawImageTransformed (img, AffineTransform::scale (r.getWidth() / (float) img.getWidth(),
-                                                         r.getHeight() / (float) img.getHeight())
-                                     .translated (r.getX(), r.getY())
-                                     .followedBy (t));
+    g.drawImageTransformed (
+        img, AffineTransform::scale (r.getWidth() / (float) img.getWidth(), r.getHeight() / (float) img.getHeight())
+                 .translated (r.getX(), r.getY())
+                 .followedBy (t));
     g.setOpacity (1.0f);
 }
 
-AffineTransform bounce (float squash) { return squash > 0 ? AffineTransform::translation (0, 1.6f * squash) : AffineTransform(); }
+AffineTransform bounce (float squash)
+{
+    return squash > 0 ? AffineTransform::translation (0, 1.6f * squash) : AffineTransform();
+}
 
 AffineTransform micTransform (int side, const Moment& m)
 {
@@ -48,7 +54,10 @@ AffineTransform micTransform (int side, const Moment& m)
         .followedBy (bounce (m.squash));
 }
 
-juce::String roomName (int state) { return state == 2 ? "panel" : "room" + juce::String (stateValues[state]); }
+juce::String roomName (int state)
+{
+    return state == 2 ? "panel" : "room" + juce::String (stateValues[state]);
+}
 
 // Paints the scene in design pixels, following the editor's layer order.
 void paintScene (juce::Graphics& g, const ImageSet& images, const Moment& m)
@@ -80,7 +89,8 @@ void paintScene (juce::Graphics& g, const ImageSet& images, const Moment& m)
     const auto lift = rect ("legLift");
     place (g, images, "kickLeg", "kickLeg",
            AffineTransform::rotation (rad (lift.getX() * m.legRaise), hip.x, hip.y)
-               .translated (0, -m.legRaise * lift.getY()).followedBy (T));
+               .translated (0, -m.legRaise * lift.getY())
+               .followedBy (T));
     place (g, images, "body", "body", T);
     place (g, images, "head" + juce::String (stateValues[m.state]), "head", T);
     if (m.wince)
@@ -92,7 +102,9 @@ void paintScene (juce::Graphics& g, const ImageSet& images, const Moment& m)
         const float a = m.sweatAge, s = 0.9f + 0.3f * a;
         const auto c = point ("headCentre");
         place (g, images, "sweat", "sweat",
-               AffineTransform::scale (s, s, c.x, c.y).translated (0, -5.0f * (1.0f - (1.0f - a) * (1.0f - a))).followedBy (T),
+               AffineTransform::scale (s, s, c.x, c.y)
+                   .translated (0, -5.0f * (1.0f - (1.0f - a) * (1.0f - a)))
+                   .followedBy (T),
                a < 0.1f ? a / 0.1f : 1.0f - a * a);
     }
     place (g, images, m.arms, "arms", T);
@@ -129,18 +141,43 @@ std::vector<Moment> sixMoments()
     auto& m0 = moments[0]; // idle
     m0.arms = "armsSilence";
     auto& m1 = moments[1]; // waiting for the next stroke, kick just released
-    m1.arms = "armsTomUp"; m1.legRaise = 1; m1.rippleAge = 0.35f; m1.lamp = 0.15f;
+    m1.arms = "armsTomUp";
+    m1.legRaise = 1;
+    m1.rippleAge = 0.35f;
+    m1.lamp = 0.15f;
     auto& m2 = moments[2]; // tom stroke with kick
-    m2.arms = "armsHit"; m2.tomLift = 1; m2.flash = 1; m2.kickBoom = 0.8f; m2.rippleAge = 0.1f; m2.lamp = 0.35f;
-    m2.hose = 1; m2.squash = 0.5f;
+    m2.arms = "armsHit";
+    m2.tomLift = 1;
+    m2.flash = 1;
+    m2.kickBoom = 0.8f;
+    m2.rippleAge = 0.1f;
+    m2.lamp = 0.35f;
+    m2.hose = 1;
+    m2.squash = 0.5f;
     auto& m3 = moments[3]; // cymbal crash
-    m3.arms = "armsCymbalHit"; m3.cymbal = 1; m3.micShake = 0.9f; m3.spring = 1.0f; m3.lamp = 0.55f;
-    m3.sweatAge = 0.3f; m3.legRaise = 1; m3.hose = 0.8f;
+    m3.arms = "armsCymbalHit";
+    m3.cymbal = 1;
+    m3.micShake = 0.9f;
+    m3.spring = 1.0f;
+    m3.lamp = 0.55f;
+    m3.sweatAge = 0.3f;
+    m3.legRaise = 1;
+    m3.hose = 0.8f;
     auto& m4 = moments[4]; // coming back up from the tom
-    m4.arms = "armsTomMid"; m4.kickBoom = 1; m4.rippleAge = 0.05f; m4.lamp = 0.8f; m4.sweatAge = 0.5f;
+    m4.arms = "armsTomMid";
+    m4.kickBoom = 1;
+    m4.rippleAge = 0.05f;
+    m4.lamp = 0.8f;
+    m4.sweatAge = 0.5f;
     auto& m5 = moments[5]; // flattened: cymbal ringing
-    m5.arms = "armsCymbalMid"; m5.cymbal = 2; m5.lamp = 1; m5.sweatAge = 0.4f; m5.hose = 1; m5.micShake = 0.5f;
-    m5.spring = -0.8f; m5.legRaise = 1;
+    m5.arms = "armsCymbalMid";
+    m5.cymbal = 2;
+    m5.lamp = 1;
+    m5.sweatAge = 0.4f;
+    m5.hose = 1;
+    m5.micShake = 0.5f;
+    m5.spring = -0.8f;
+    m5.legRaise = 1;
     return moments;
 }
 
@@ -185,7 +222,8 @@ juce::Image composeStates (const ImageSet& at1x)
 
 juce::Image composeDetail (const ImageSet& at3x)
 {
-    const auto area = rect ("clown").getUnion (rect ("kitArea")).getUnion (rect ("micShakeL")).getUnion (rect ("micShakeR"));
+    const auto area =
+        rect ("clown").getUnion (rect ("kitArea")).getUnion (rect ("micShakeL")).getUnion (rect ("micShakeR"));
     const int scale = 3;
     auto image = blankCanvas ((int) area.getWidth() * scale, (int) area.getHeight() * scale, juce::Colours::black);
     juce::Graphics g (image);
@@ -222,7 +260,11 @@ juce::Image contactSheet (const ImageSet& at1x, const juce::StringArray& order)
 {
     const int width = 1680, gap = 10;
     // First pass lays out, second draws.
-    struct Cell { juce::String name; juce::Rectangle<int> area; };
+    struct Cell
+    {
+        juce::String name;
+        juce::Rectangle<int> area;
+    };
     std::vector<Cell> cells;
     int x = gap, y = gap, rowHeight = 0;
     for (const auto& name : order)

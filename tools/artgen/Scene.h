@@ -8,7 +8,7 @@ namespace artgen
 {
 // Room states 0..5 (knob 0, 20, 35, 50, 75, 100). State 2 is "panel".
 void drawRoom (juce::Graphics& g, int state);
-void drawLip (juce::Graphics& g, int state);      // states 3..5 only
+void drawLip (juce::Graphics& g, int state); // states 3..5 only
 void drawRipples (juce::Graphics& g);
 
 // Blower corner: the hose's air flow, the puffs, the lit lamp, the dial.
@@ -29,13 +29,21 @@ void drawBlink (juce::Graphics& g);
 void drawWince (juce::Graphics& g);
 void drawSweat (juce::Graphics& g);
 
-enum class Pose { hit, tomUp, tomMid, cymbalHit, cymbalMid, silence };
+enum class Pose
+{
+    hit,
+    tomUp,
+    tomMid,
+    cymbalHit,
+    cymbalMid,
+    silence
+};
 void drawArms (juce::Graphics& g, Pose pose);
 
 // The kit.
 void drawKit (juce::Graphics& g);
-void drawTom (juce::Graphics& g, int side);       // 0 "tomL", 1 "tomR"
-void drawCymbal (juce::Graphics& g, int tilt);    // 0 level, 1 left, 2 right
+void drawTom (juce::Graphics& g, int side);    // 0 "tomL", 1 "tomR"
+void drawCymbal (juce::Graphics& g, int tilt); // 0 level, 1 left, 2 right
 void drawKickBoom (juce::Graphics& g);
 void drawFlash (juce::Graphics& g);
 

@@ -25,9 +25,11 @@ void foamPanel (juce::Graphics& g, juce::Rectangle<float> area)
             {
                 juce::Path ridge;
                 if (across)
-                    ridge.addRoundedRectangle (x + 2.0f, y + 2.0f + k * (th - 4.0f) / 3.0f, tw - 4.0f, (th - 4.0f) / 3.0f - 1.5f, 1.5f);
+                    ridge.addRoundedRectangle (x + 2.0f, y + 2.0f + k * (th - 4.0f) / 3.0f, tw - 4.0f,
+                                               (th - 4.0f) / 3.0f - 1.5f, 1.5f);
                 else
-                    ridge.addRoundedRectangle (x + 2.0f + k * (tw - 4.0f) / 3.0f, y + 2.0f, (tw - 4.0f) / 3.0f - 1.5f, th - 4.0f, 1.5f);
+                    ridge.addRoundedRectangle (x + 2.0f + k * (tw - 4.0f) / 3.0f, y + 2.0f, (tw - 4.0f) / 3.0f - 1.5f,
+                                               th - 4.0f, 1.5f);
                 g.setColour (ink::foamLight);
                 g.fillPath (ridge);
             }
@@ -43,8 +45,8 @@ void spotLight (juce::Graphics& g, float x, float aimX)
     beam.lineTo (aimX + 70.0f, wallBottom);
     beam.lineTo (aimX - 70.0f, wallBottom);
     beam.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x30fff3c8), x, 14.0f,
-                                             juce::Colour (0x00fff3c8), x, wallBottom, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0x30fff3c8), x, 14.0f, juce::Colour (0x00fff3c8), x, wallBottom, false));
     g.fillPath (beam);
 
     outlined (g, segment ({ x, 0.0f }, { x, 6.0f }), ink::stand, 2.0f);

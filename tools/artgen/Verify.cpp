@@ -30,8 +30,8 @@ juce::uint32 bigEndian32 (const juce::MemoryBlock& b, size_t at)
 }
 
 // The committed PNG's header: size, 8 bits, colour type, no interlace.
-void checkPng (Tally& t, const juce::String& path, const juce::MemoryBlock& bytes, juce::Rectangle<int> r,
-               int density, bool opaque)
+void checkPng (Tally& t, const juce::String& path, const juce::MemoryBlock& bytes, juce::Rectangle<int> r, int density,
+               bool opaque)
 {
     static const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     const bool header = bytes.getSize() > 33 && std::memcmp (bytes.getData(), signature, 8) == 0
@@ -40,7 +40,8 @@ void checkPng (Tally& t, const juce::String& path, const juce::MemoryBlock& byte
     if (! header)
         return;
     const auto* p = static_cast<const juce::uint8*> (bytes.getData());
-    t.check ((int) bigEndian32 (bytes, 16) == r.getWidth() * density && (int) bigEndian32 (bytes, 20) == r.getHeight() * density,
+    t.check ((int) bigEndian32 (bytes, 16) == r.getWidth() * density
+                 && (int) bigEndian32 (bytes, 20) == r.getHeight() * density,
              path + " is " + juce::String (density) + " times its rectangle");
     t.check (p[24] == 8 && p[25] == (opaque ? 2 : 6) && p[28] == 0,
              path + " is 8-bit " + (opaque ? "RGB" : "RGBA") + ", not interlaced");

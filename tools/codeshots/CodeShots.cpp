@@ -18,19 +18,25 @@ class Shots
 {
 public:
     Shots (int width, int height, juce::File folder)
-        : size (juce::String (width) + "x" + juce::String (height)), outFolder (std::move (folder))
+        : size (juce::String (width) + "x" + juce::String (height)),
+          outFolder (std::move (folder))
     {
         editor.setSize (width, height);
         openInWindow (editor);
 
-        juce::Timer::callAfterDelay (1000, [this] {
-            grab ("dark");
-            light();
-            juce::Timer::callAfterDelay (1000, [this] {
-                grab ("lit");
-                juce::MessageManager::getInstance()->stopDispatchLoop();
-            });
-        });
+        juce::Timer::callAfterDelay (1000,
+                                     [this]
+                                     {
+                                         grab ("dark");
+                                         light();
+                                         juce::Timer::callAfterDelay (
+                                             1000,
+                                             [this]
+                                             {
+                                                 grab ("lit");
+                                                 juce::MessageManager::getInstance()->stopDispatchLoop();
+                                             });
+                                     });
     }
 
     bool failed = false;

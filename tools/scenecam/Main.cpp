@@ -130,7 +130,7 @@ int main (int argc, char** argv)
 
     // JUCE lets X errors end the process unless it runs as an application; a bare X server without a
     // window manager lacks some of the atoms it asks about, which is harmless once the errors are taken.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI gui;
     return found->second (args);
 }

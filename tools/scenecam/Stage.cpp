@@ -56,8 +56,13 @@ bool Stage::waitForWarming (int timeoutMs)
 {
     auto p = probe();
     // The first paint starts warming; a level of 0 means no paint yet.
-    return pump::until ([&] { return p.warmLevel() != 0 && p.artPool().getNumJobs() == 0 && p.warmCache().size() >= (size_t) VuskEditor::artLayers().size(); },
-                        timeoutMs);
+    return pump::until (
+        [&]
+        {
+            return p.warmLevel() != 0 && p.artPool().getNumJobs() == 0
+                   && p.warmCache().size() >= (size_t) VuskEditor::artLayers().size();
+        },
+        timeoutMs);
 }
 
 void Stage::repaintAll()
@@ -76,8 +81,8 @@ bool Stage::grab (const juce::File& file)
     const auto window = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
     file.getParentDirectory().createDirectory();
     juce::ChildProcess import;
-    if (! import.start (juce::StringArray { "import", "-window", "0x" + juce::String::toHexString ((juce::int64) window),
-                                            file.getFullPathName() }))
+    if (! import.start (juce::StringArray {
+            "import", "-window", "0x" + juce::String::toHexString ((juce::int64) window), file.getFullPathName() }))
         return false;
     import.waitForProcessToFinish (20000);
     return import.getExitCode() == 0 && file.existsAsFile();

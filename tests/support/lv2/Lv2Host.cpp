@@ -21,7 +21,8 @@ UridMap::UridMap()
     mapFeatureData.handle = this;
     mapFeatureData.map = [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); };
     unmapFeatureData.handle = this;
-    unmapFeatureData.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*> (h)->unmap (id); };
+    unmapFeatureData.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID id)
+    { return static_cast<UridMap*> (h)->unmap (id); };
 }
 
 LV2_URID UridMap::map (const char* uri)
@@ -44,7 +45,9 @@ const char* UridMap::unmap (LV2_URID urid) const
 
 // ---------------------------------------------------------------------------------------------------------
 HostFeatures::HostFeatures (UridMap& urids, double sampleRate, int32_t maxBlockLength)
-    : sampleRateValue ((float) sampleRate), maxBlock (maxBlockLength), nominalBlock (maxBlockLength)
+    : sampleRateValue ((float) sampleRate),
+      maxBlock (maxBlockLength),
+      nominalBlock (maxBlockLength)
 {
     const auto intType = urids.map (LV2_ATOM__Int);
     const auto option = [&] (const char* key, LV2_URID type, uint32_t size, const void* value) {
@@ -102,7 +105,7 @@ const LilvPlugin* World::plugin (const std::string& pluginUri) const
 // ---------------------------------------------------------------------------------------------------------
 namespace
 {
-    constexpr size_t atomBufferBytes = 65536;
+constexpr size_t atomBufferBytes = 65536;
 }
 
 Instance::Instance (const World& world, const LilvPlugin* plugin, UridMap& urids_, double sampleRate,
@@ -288,7 +291,8 @@ StereoSignal makeDrumRoom (double seconds, double sampleRate, uint32_t seed)
     const double twoPi = 6.283185307179586;
 
     // One hit: a body (pitched or noisy), its decay and a longer, decorrelated room tail per side.
-    const auto addHit = [&] (size_t start, int kind, double gain) {
+    const auto addHit = [&] (size_t start, int kind, double gain)
+    {
         const double bodyDecay = kind == 0 ? 0.18 : kind == 1 ? 0.12 : 0.03;
         const double roomDecay = kind == 2 ? 0.12 : 0.45;
         const auto length = (size_t) (sampleRate * roomDecay * 5.0);
@@ -344,4 +348,4 @@ StereoSignal makeDrumRoom (double seconds, double sampleRate, uint32_t seed)
     }
     return s;
 }
-}
+} // namespace lv2host

@@ -87,19 +87,28 @@ private:
 class Instance
 {
 public:
-    enum class PortKind { audioIn, audioOut, controlIn, controlOut, atomIn, atomOut, other };
+    enum class PortKind
+    {
+        audioIn,
+        audioOut,
+        controlIn,
+        controlOut,
+        atomIn,
+        atomOut,
+        other
+    };
     struct Port
     {
         PortKind kind = PortKind::other;
         std::string symbol;
         std::string designation;
-        float value = 0.0f;                  // control ports
-        std::vector<float> audio;            // audio ports, one block long
-        std::vector<uint64_t> atom;          // atom sequence buffers, 8-byte aligned
+        float value = 0.0f;         // control ports
+        std::vector<float> audio;   // audio ports, one block long
+        std::vector<uint64_t> atom; // atom sequence buffers, 8-byte aligned
     };
 
-    Instance (const World& world, const LilvPlugin* plugin, UridMap& urids, double sampleRate,
-              int32_t maxBlockLength, const LV2_Feature* const* features);
+    Instance (const World& world, const LilvPlugin* plugin, UridMap& urids, double sampleRate, int32_t maxBlockLength,
+              const LV2_Feature* const* features);
     ~Instance();
     Instance (const Instance&) = delete;
     Instance& operator= (const Instance&) = delete;
@@ -137,7 +146,7 @@ private:
     std::vector<Port> ports;
     std::vector<int> audioIns, audioOuts;
     int atomInPort = -1;
-    std::vector<uint8_t> pendingEvents;  // forged events waiting for the next run
+    std::vector<uint8_t> pendingEvents; // forged events waiting for the next run
 };
 
 // A seeded stereo drum-room recording stand-in: kick, snare and hat bursts with decays over room noise.
@@ -146,4 +155,4 @@ struct StereoSignal
     std::vector<float> left, right;
 };
 StereoSignal makeDrumRoom (double seconds, double sampleRate, uint32_t seed);
-}
+} // namespace lv2host

@@ -79,8 +79,10 @@ public:
     // Soft knee of the detector for an overshoot d and half-width hw.
     static double softKnee (double d, double hw)
     {
-        if (d <= -hw) return 0.0;
-        if (d >= hw) return d;
+        if (d <= -hw)
+            return 0.0;
+        if (d >= hw)
+            return d;
         return (d + hw) * (d + hw) / (4.0 * hw);
     }
 

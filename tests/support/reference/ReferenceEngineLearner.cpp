@@ -10,19 +10,22 @@ namespace vusk_reference
 
 namespace
 {
-    constexpr double windowSeconds = 0.05;
-    constexpr double silenceGateDb = -60.0;
-    constexpr double slowWeight = 0.05;
-    constexpr double relearnDistanceDb = 6.0;
-    constexpr double relearnSeconds = 3.0;
-    constexpr double acceptanceBelowDb = 20.0;
-    constexpr double cumulativeSeconds = 10.0;
-    constexpr double followWeight = 0.005;
-    constexpr double workingLevelDb = -24.0;
-    constexpr double maxTrimDb = 12.0;
+constexpr double windowSeconds = 0.05;
+constexpr double silenceGateDb = -60.0;
+constexpr double slowWeight = 0.05;
+constexpr double relearnDistanceDb = 6.0;
+constexpr double relearnSeconds = 3.0;
+constexpr double acceptanceBelowDb = 20.0;
+constexpr double cumulativeSeconds = 10.0;
+constexpr double followWeight = 0.005;
+constexpr double workingLevelDb = -24.0;
+constexpr double maxTrimDb = 12.0;
 
-    inline double powerDb (double power) { return 10.0 * std::log10 (power + 1e-30); }
+inline double powerDb (double power)
+{
+    return 10.0 * std::log10 (power + 1e-30);
 }
+} // namespace
 
 void Engine::learnerStep (const float* const* channels, int n, int i)
 {

@@ -16,8 +16,8 @@ double Engine::circuitStep (double& left, double& right, int n)
     x = x / 0.1;
 
     const double drive = std::min (ratio * softKnee (x - threshold, kneeFactor * threshold), maxDriveVolts);
-    const double target = std::min (limiterKneeGain * softKnee (x - limiterThreshold, kneeFactor * limiterThreshold),
-                                    maxDriveVolts);
+    const double target =
+        std::min (limiterKneeGain * softKnee (x - limiterThreshold, kneeFactor * limiterThreshold), maxDriveVolts);
 
     const auto& t = network[cap1 < drive ? 0 : 1];
     const double r1 = t.onePlusN * cap1 - t.q * cap2 + t.chargeScale * drive;
@@ -39,8 +39,8 @@ double Engine::circuitStep (double& left, double& right, int n)
     const double vertexShift = f * f / (4.0 * squareCoef);
     auto gainLaw = [&] (double s)
     {
-        const double y = s > vertexS ? s - vertexShift
-                                     : 2.0 * s / (fPlus1 + std::sqrt (fPlus1 * fPlus1 - 4.0 * squareCoef * s));
+        const double y =
+            s > vertexS ? s - vertexShift : 2.0 * s / (fPlus1 + std::sqrt (fPlus1 * fPlus1 - 4.0 * squareCoef * s));
         return y * (1.0 + restRatio);
     };
 

@@ -39,10 +39,11 @@ void Engine::setUpKWeighting()
 
 Engine::ShadowBank::ShadowBank()
 {
-    for (auto* field : { ratio, threshold, limiterThreshold, inputGain, outputScale, driveGain, kneeWidth, limiterKneeWidth })
+    for (auto* field :
+         { ratio, threshold, limiterThreshold, inputGain, outputScale, driveGain, kneeWidth, limiterKneeWidth })
         std::fill (field, field + lanes, 1.0);
-    for (auto* field : { attack00, attack01, attack10, attack11, release00, release01, release10, release11, w0, w1, cap1,
-                         cap2, limiterState, lastOut, energyFast, energySlow, correctionDb })
+    for (auto* field : { attack00, attack01, attack10, attack11, release00, release01, release10, release11, w0, w1,
+                         cap1, cap2, limiterState, lastOut, energyFast, energySlow, correctionDb })
         std::fill (field, field + lanes, 0.0);
 }
 
@@ -88,115 +89,131 @@ void Engine::setUpShadows()
 
 namespace
 {
-    inline std::uint64_t bitsOf (double v)
+inline std::uint64_t bitsOf (double v)
+{
+    std::uint64_t b;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+
+inline double fromBits (std::uint64_t b)
+{
+    double v;
+    std::memcpy (&v, &b, sizeof v);
+    return v;
+}
+
+constexpr double twoTo52 = 4503599627370496.0;
+
+// z^1.062 from the bits of z and two polynomials. Written without branches or library calls
+// (floor and ldexp are done on the bits) so that the shadow loop runs as vector code; over the
+// range it is used in it gives exactly what floor and ldexp would.
+inline double fastPowLane (double z)
+{
+    const std::uint64_t bits = bitsOf (z);
+    // The exponent field read as a double: the integer rides in a mantissa scaled by 2^52.
+    double e = fromBits (((bits >> 52) & 0x7ffULL) | bitsOf (twoTo52)) - twoTo52 - 1023.0;
+    double m = fromBits ((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+    const bool halve = m > 1.4142135623730951;
+    m = halve ? m * 0.5 : m;
+    e = halve ? e + 1.0 : e;
+
+    const double r = (m - 1.0) / (m + 1.0), q = r * r;
+    const double log2z =
+        e
+        + r
+              * (2.8853900817779268
+                 + q
+                       * (0.9617966939259756
+                          + q * (0.5770780163555854 + q * (0.4121985831111324 + q * 0.3205988979753252))));
+    const double g = 1.062 * log2z;
+    const double gc = g < -1000.0 ? -1000.0 : (g > 1000.0 ? 1000.0 : g);
+
+    const double rounded = (gc + 1.5 * twoTo52) - 1.5 * twoTo52;
+    const double i = rounded > gc ? rounded - 1.0 : rounded;
+    const double f = gc - i;
+    const double p =
+        1.0
+        + f
+              * (0.6931471805599453
+                 + f
+                       * (0.2402265069591007
+                          + f
+                                * (0.0555041086648216
+                                   + f
+                                         * (0.0096181291076285
+                                            + f
+                                                  * (0.0013333558146428
+                                                     + f
+                                                           * (0.0001540353039338
+                                                              + f * (1.5252733804e-05 + f * 1.321548679e-06)))))));
+    const double scale = fromBits (bitsOf (i + 1023.0 + twoTo52) << 52);
+    return g < -1000.0 ? 0.0 : (g > 1000.0 ? 1.0715086071862673e301 : p * scale);
+}
+
+inline double flushLane (double v)
+{
+    return std::fabs (v) < flushLimit ? 0.0 : v;
+}
+
+inline double kneeLane (double d, double hw)
+{
+    const double inside = (d + hw) * (d + hw) / (4.0 * hw);
+    return d <= -hw ? 0.0 : (d >= hw ? d : inside);
+}
+
+struct ShadowStepInputs
+{
+    double peak, restRatio, squareCoef, limiterKneeGain, limiterAttack, limiterRelease;
+};
+
+// One step of every shadow model; fills each lane's output gain.
+VUSK_VECTOR_CLONES
+void stepShadowBank (Engine::ShadowBank& __restrict s, const ShadowStepInputs& in, double* __restrict gainOut)
+{
+    const double b = in.peak, rest = in.restRatio, sq = in.squareCoef;
+    const double quarterOverSquare = 0.25 / sq;
+
+    for (int j = 0; j < Engine::ShadowBank::lanes; ++j)
     {
-        std::uint64_t b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    }
+        const double x = s.lastOut[j] * 10.0;
+        const double u = std::min (s.ratio[j] * kneeLane (x - s.threshold[j], s.kneeWidth[j]), maxDriveVolts);
 
-    inline double fromBits (std::uint64_t b)
-    {
-        double v;
-        std::memcpy (&v, &b, sizeof v);
-        return v;
-    }
+        // Both network steps are computed and one is kept: a select is cheaper than a branch per lane.
+        const double c1 = s.cap1[j], c2 = s.cap2[j];
+        const bool conducting = u > c1;
+        const double attack1 = s.attack00[j] * c1 + s.attack01[j] * c2 + s.w0[j] * u;
+        const double attack2 = s.attack10[j] * c1 + s.attack11[j] * c2 + s.w1[j] * u;
+        const double release1 = s.release00[j] * c1 + s.release01[j] * c2;
+        const double release2 = s.release10[j] * c1 + s.release11[j] * c2;
+        s.cap1[j] = flushLane (conducting ? attack1 : release1);
+        s.cap2[j] = flushLane (conducting ? attack2 : release2);
 
-    constexpr double twoTo52 = 4503599627370496.0;
+        const double t =
+            std::min (in.limiterKneeGain * kneeLane (x - s.limiterThreshold[j], s.limiterKneeWidth[j]), maxDriveVolts);
+        const double limiter = s.limiterState[j];
+        const double rising = limiter + (t - limiter) * in.limiterAttack;
+        const double decaying = flushLane (limiter * in.limiterRelease);
+        s.limiterState[j] = t > limiter ? rising : decaying;
 
-    // z^1.062 from the bits of z and two polynomials. Written without branches or library calls
-    // (floor and ldexp are done on the bits) so that the shadow loop runs as vector code; over the
-    // range it is used in it gives exactly what floor and ldexp would.
-    inline double fastPowLane (double z)
-    {
-        const std::uint64_t bits = bitsOf (z);
-        // The exponent field read as a double: the integer rides in a mantissa scaled by 2^52.
-        double e = fromBits (((bits >> 52) & 0x7ffULL) | bitsOf (twoTo52)) - twoTo52 - 1023.0;
-        double m = fromBits ((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
-        const bool halve = m > 1.4142135623730951;
-        m = halve ? m * 0.5 : m;
-        e = halve ? e + 1.0 : e;
+        const double vc = s.cap1[j] + s.limiterState[j];
+        const double driven = rest * (1.0 + fastPowLane (vc * 1.0438413361169103));
+        const double f = vc > 0.0 ? driven : rest;
 
-        const double r = (m - 1.0) / (m + 1.0), q = r * r;
-        const double log2z = e + r * (2.8853900817779268
-                                      + q * (0.9617966939259756
-                                             + q * (0.5770780163555854 + q * (0.4121985831111324 + q * 0.3205988979753252))));
-        const double g = 1.062 * log2z;
-        const double gc = g < -1000.0 ? -1000.0 : (g > 1000.0 ? 1000.0 : g);
-
-        const double rounded = (gc + 1.5 * twoTo52) - 1.5 * twoTo52;
-        const double i = rounded > gc ? rounded - 1.0 : rounded;
-        const double f = gc - i;
-        const double p = 1.0 + f * (0.6931471805599453
-                         + f * (0.2402265069591007
-                         + f * (0.0555041086648216
-                         + f * (0.0096181291076285
-                         + f * (0.0013333558146428
-                         + f * (0.0001540353039338 + f * (1.5252733804e-05 + f * 1.321548679e-06)))))));
-        const double scale = fromBits (bitsOf (i + 1023.0 + twoTo52) << 52);
-        return g < -1000.0 ? 0.0 : (g > 1000.0 ? 1.0715086071862673e301 : p * scale);
-    }
-
-    inline double flushLane (double v) { return std::fabs (v) < flushLimit ? 0.0 : v; }
-
-    inline double kneeLane (double d, double hw)
-    {
-        const double inside = (d + hw) * (d + hw) / (4.0 * hw);
-        return d <= -hw ? 0.0 : (d >= hw ? d : inside);
-    }
-
-    struct ShadowStepInputs
-    {
-        double peak, restRatio, squareCoef, limiterKneeGain, limiterAttack, limiterRelease;
-    };
-
-    // One step of every shadow model; fills each lane's output gain.
-    VUSK_VECTOR_CLONES
-    void stepShadowBank (Engine::ShadowBank& __restrict s, const ShadowStepInputs& in, double* __restrict gainOut)
-    {
-        const double b = in.peak, rest = in.restRatio, sq = in.squareCoef;
-        const double quarterOverSquare = 0.25 / sq;
-
-        for (int j = 0; j < Engine::ShadowBank::lanes; ++j)
-        {
-            const double x = s.lastOut[j] * 10.0;
-            const double u = std::min (s.ratio[j] * kneeLane (x - s.threshold[j], s.kneeWidth[j]), maxDriveVolts);
-
-            // Both network steps are computed and one is kept: a select is cheaper than a branch per lane.
-            const double c1 = s.cap1[j], c2 = s.cap2[j];
-            const bool conducting = u > c1;
-            const double attack1 = s.attack00[j] * c1 + s.attack01[j] * c2 + s.w0[j] * u;
-            const double attack2 = s.attack10[j] * c1 + s.attack11[j] * c2 + s.w1[j] * u;
-            const double release1 = s.release00[j] * c1 + s.release01[j] * c2;
-            const double release2 = s.release10[j] * c1 + s.release11[j] * c2;
-            s.cap1[j] = flushLane (conducting ? attack1 : release1);
-            s.cap2[j] = flushLane (conducting ? attack2 : release2);
-
-            const double t = std::min (in.limiterKneeGain * kneeLane (x - s.limiterThreshold[j], s.limiterKneeWidth[j]),
-                                       maxDriveVolts);
-            const double limiter = s.limiterState[j];
-            const double rising = limiter + (t - limiter) * in.limiterAttack;
-            const double decaying = flushLane (limiter * in.limiterRelease);
-            s.limiterState[j] = t > limiter ? rising : decaying;
-
-            const double vc = s.cap1[j] + s.limiterState[j];
-            const double driven = rest * (1.0 + fastPowLane (vc * 1.0438413361169103));
-            const double f = vc > 0.0 ? driven : rest;
-
-            // Past the vertex the gain is outputScale (1 - F^2/(4 sq s)), on the curve outputScale 2/(...):
-            // one division serves whichever applies.
-            const double sIn = s.inputGain[j] * b;
-            const double fSquaredTerm = f * f * quarterOverSquare;
-            const double fPlus1 = f + 1.0;
-            const bool pastVertex = sIn > f / (2.0 * sq) + fSquaredTerm;
-            const double curve = fPlus1 + std::sqrt (fPlus1 * fPlus1 - 4.0 * sq * sIn);
-            const double quotient = (pastVertex ? fSquaredTerm : 2.0) / (pastVertex ? sIn : curve);
-            const double gain = s.outputScale[j] * (pastVertex ? 1.0 - quotient : quotient);
-            gainOut[j] = gain;
-            s.lastOut[j] = b * gain;
-        }
+        // Past the vertex the gain is outputScale (1 - F^2/(4 sq s)), on the curve outputScale 2/(...):
+        // one division serves whichever applies.
+        const double sIn = s.inputGain[j] * b;
+        const double fSquaredTerm = f * f * quarterOverSquare;
+        const double fPlus1 = f + 1.0;
+        const bool pastVertex = sIn > f / (2.0 * sq) + fSquaredTerm;
+        const double curve = fPlus1 + std::sqrt (fPlus1 * fPlus1 - 4.0 * sq * sIn);
+        const double quotient = (pastVertex ? fSquaredTerm : 2.0) / (pastVertex ? sIn : curve);
+        const double gain = s.outputScale[j] * (pastVertex ? 1.0 - quotient : quotient);
+        gainOut[j] = gain;
+        s.lastOut[j] = b * gain;
     }
 }
+} // namespace
 
 double Engine::fastPow1062 (double z)
 {
@@ -239,7 +256,8 @@ void Engine::runShadows (const float* const* channels, int n, int sampleIndex, d
 
     const double b = std::isfinite (inputPeak) ? inputPeak : 0.0;
     alignas (64) double gain[ShadowBank::lanes];
-    stepShadowBank (shadows, { b, restRatio, squareCoef, limiterKneeGain, shadowLimiterAttack, shadowLimiterRelease }, gain);
+    stepShadowBank (shadows, { b, restRatio, squareCoef, limiterKneeGain, shadowLimiterAttack, shadowLimiterRelease },
+                    gain);
 
     if (gateOpen)
         for (int j = 0; j < ShadowBank::lanes; ++j)
