@@ -6,6 +6,7 @@ build="${VUSK_BUILD_DIR:-$here/build}"
 jobs="${VUSK_JOBS:-$(nproc)}"
 
 "$here/scripts/install-deps.sh"
+"$here/scripts/check-format.sh"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVUSK_TESTS=ON -DVUSK_BENCH=ON -DVUSK_WERROR=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
