@@ -47,30 +47,6 @@ end_app() { # signal
     [ $status -eq 0 ] || fail "SIG$1 ended it with status $status"
 }
 
-# The knob value and the mute as the settings file holds them: "<vusk> <mute>".
-saved() {
-    python3 - "$settings" <<'PY'
-import re, sys, xml.etree.ElementTree as ET
-try:
-    values = {v.get("name"): v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE")}
-except (OSError, ET.ParseError):
-    print("none none"); sys.exit()
-# JUCE's memory-block text: the byte count, a dot, then six bits a character, low bits first.
-table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-knob = "none"
-text = values.get("filterState", "")
-if "." in text:
-    size, body = text.split(".", 1)
-    bits = 0
-    for i, c in enumerate(body):
-        bits |= table.index(c) << (6 * i)
-    data = bits.to_bytes((6 * len(body) + 7) // 8, "little")[: int(size)]
-    found = re.search(rb'<PARAM id="vusk" value="([^"]*)"', data)
-    knob = found.group(1).decode() if found else "none"
-print(knob, values.get("shouldMuteInput", "none"))
-PY
-}
-
 # A fresh start: input muted, so JUCE shows its 30-pixel notice above the editor.
 start_app
 muted_h=$win_h

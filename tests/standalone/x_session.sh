@@ -1,6 +1,6 @@
 # Shared steps of the standalone tests, sourced: a private Xvfb (start_xvfb WxH, the harness's own), the
-# program's window and its place. The caller sets $work (a scratch folder) and keeps xvfb_pid and app_pid
-# for its clean-up.
+# program's window and its place, and what its settings file holds. The caller sets $work (a scratch folder)
+# and keeps xvfb_pid and app_pid for its clean-up.
 
 # shellcheck source=../support/xvfb-session.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb-session.sh"
@@ -29,4 +29,28 @@ window_geometry() {
     win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     win_w=$(awk '/Width:/ {print $2}' <<<"$info")
     win_h=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+# The knob value and the mute as the settings file $settings holds them: "<vusk> <mute>".
+saved() {
+    python3 - "$settings" <<'PY'
+import re, sys, xml.etree.ElementTree as ET
+try:
+    values = {v.get("name"): v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE")}
+except (OSError, ET.ParseError):
+    print("none none"); sys.exit()
+# JUCE's memory-block text: the byte count, a dot, then six bits a character, low bits first.
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+knob = "none"
+text = values.get("filterState", "")
+if "." in text:
+    size, body = text.split(".", 1)
+    bits = 0
+    for i, c in enumerate(body):
+        bits |= table.index(c) << (6 * i)
+    data = bits.to_bytes((6 * len(body) + 7) // 8, "little")[: int(size)]
+    found = re.search(rb'<PARAM id="vusk" value="([^"]*)"', data)
+    knob = found.group(1).decode() if found else "none"
+print(knob, values.get("shouldMuteInput", "none"))
+PY
 }
