@@ -1,6 +1,7 @@
 // Saving and loading the state through CLAP streams.
 
 #include "ClapTestHost.h"
+#include "SmallStack.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -82,23 +83,6 @@ std::vector<uint8_t> binaryXml (const std::string& text)
     bytes.insert (bytes.end(), text.begin(), text.end());
     bytes.push_back (0);
     return bytes;
-}
-
-// Runs f on a thread with a small stack, as a host's worker thread may have.
-void onSmallStack (size_t stackBytes, std::function<void()> f)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init (&attributes);
-    ASSERT_EQ (pthread_attr_setstacksize (&attributes, stackBytes), 0);
-    pthread_t thread;
-    const auto run = [] (void* arg) -> void*
-    {
-        (*static_cast<std::function<void()>*> (arg))();
-        return nullptr;
-    };
-    ASSERT_EQ (pthread_create (&thread, &attributes, run, &f), 0);
-    pthread_join (thread, nullptr);
-    pthread_attr_destroy (&attributes);
 }
 } // namespace
 
