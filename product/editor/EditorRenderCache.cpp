@@ -130,6 +130,46 @@ int sourcePosition (float scale, float offset, int devicePixel) noexcept
     return (int) ((scale * ((float) devicePixel + 0.5f) + offset) * 256.0f) - 128;
 }
 
+// JUCE's stepping of sample positions along a span, in whole 1/256 pixels from one end to the other.
+struct SpanStepper
+{
+    int n, numSteps, step, modulo, remainder;
+
+    SpanStepper (int n1, int n2, int steps, int offset) noexcept : n (n1 + offset), numSteps (steps)
+    {
+        step = (n2 - n1) / numSteps;
+        remainder = modulo = (n2 - n1) % numSteps;
+        if (modulo <= 0)
+        {
+            modulo += numSteps;
+            remainder += numSteps;
+            --step;
+        }
+        modulo -= numSteps;
+    }
+
+    void next() noexcept
+    {
+        modulo += remainder;
+        n += step;
+        if (modulo > 0)
+        {
+            modulo -= numSteps;
+            ++n;
+        }
+    }
+};
+
+// The second pass of a mask's bilinear sample: each device pixel a blend of two rows of across-sums,
+// rounded as JUCE rounds the four-pixel sum.
+__attribute__ ((target_clones ("avx2", "default"))) void blendMaskRows (const juce::uint16* upper, const juce::uint16* lower,
+                                                                        juce::uint32 f, juce::uint8* out, int n) noexcept
+{
+    const auto w = 256 - f;
+    for (int k = 0; k < n; ++k)
+        out[k] = (juce::uint8) (((juce::uint32) upper[k] * w + (juce::uint32) lower[k] * f + 0x8000u) >> 16);
+}
+
 } // namespace
 
 LayerRenderCache::LayerRenderCache()
@@ -537,6 +577,9 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
         juce::RenderingHelpers::EdgeTableFillers::TransformedImageFill<juce::PixelAlpha, juce::PixelAlpha, false> sampler (
             maskData, maskData, maskToDevice, 255, juce::Graphics::mediumResamplingQuality);
+        const bool alongAxes = maskToDevice.mat01 == 0.0f && maskToDevice.mat10 == 0.0f && maskData.pixelStride == 1;
+        if (alongAxes)
+            startMaskRows (maskData, maskToDevice, area, clipRow);
         juce::Path outline;
         outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
         LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
@@ -545,7 +588,13 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
             const juce::Rectangle<int> band (area.getX(), top, w, juce::jmin (maskBand, area.getBottom() - top));
             juce::EdgeTable coverage (band, outline, maskToDevice);
             for (int y = band.getY(); y < band.getBottom(); ++y)
-                sampler.clipEdgeTableLine (coverage, clipRow.getStart(), y, clipRow.getLength());
+            {
+                // Only the row's part under the layer: beyond it the outline lets nothing through either way.
+                if (alongAxes)
+                    coverage.clipLineToMask (area.getX(), y, maskRow (maskData, maskToDevice, y), 1, w);
+                else
+                    sampler.clipEdgeTableLine (coverage, clipRow.getStart(), y, clipRow.getLength());
+            }
             coverage.iterate (writer);
         }
     }
@@ -583,4 +632,74 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
     }
 
     blit (g, deviceScale, scratch.getClippedImage ({ 0, 0, w, h }), area.getPosition(), 1.0f);
+}
+
+void LayerRenderCache::startMaskRows (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
+                                      juce::Rectangle<int> area, juce::Range<int> clipRow)
+{
+    // The columns JUCE's filler samples along the clip's row, stepped from the row's start as it does.
+    const auto inverse = maskToDevice.inverted();
+    auto x1 = (float) clipRow.getStart() + 0.5f, y1 = (float) area.getY() + 0.5f;
+    auto x2 = x1 + (float) clipRow.getLength(), y2 = y1;
+    inverse.transformPoints (x1, y1, x2, y2);
+    SpanStepper along ((int) (x1 * 256.0f), (int) (x2 * 256.0f), clipRow.getLength(), -128);
+    for (int x = clipRow.getStart(); x < area.getX(); ++x)
+        along.next();
+
+    const int w = area.getWidth();
+    const int maxX = mask.width - 1;
+    maskColumnLeft.resize ((size_t) w);
+    maskColumnWeight.resize ((size_t) w);
+    for (int i = 0; i < w; ++i, along.next())
+    {
+        // Outside the mask's inner columns, the nearest edge column whole, as JUCE's edge cases take it.
+        const auto x = along.n >> 8;
+        const bool inside = x >= 0 && x < maxX;
+        maskColumnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);
+        maskColumnWeight[(size_t) i] = inside ? (juce::uint32) (along.n & 255) : 0u;
+    }
+
+    maskStart = area.getX();
+    maskWidth = w;
+    maskAcross.resize ((size_t) w * (size_t) mask.height);
+    maskAcrossDone.assign ((size_t) mask.height, 0);
+    maskRowLevels.resize ((size_t) w);
+}
+
+const juce::uint16* LayerRenderCache::maskAcrossRow (const juce::Image::BitmapData& mask, int row)
+{
+    auto* out = maskAcross.data() + (size_t) row * (size_t) maskWidth;
+    if (maskAcrossDone[(size_t) row] == 0)
+    {
+        // The first pass, across, kept unrounded.
+        const auto* line = mask.getLinePointer (row);
+        for (int i = 0; i < maskWidth; ++i)
+        {
+            const auto x = maskColumnLeft[(size_t) i];
+            const auto f = maskColumnWeight[(size_t) i];
+            out[i] = (juce::uint16) (line[x] * (256 - f) + (f == 0 ? 0u : line[x + 1] * f));
+        }
+        maskAcrossDone[(size_t) row] = 1;
+    }
+    return out;
+}
+
+const juce::uint8* LayerRenderCache::maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
+                                              int y)
+{
+    // Down the rows the position holds along the whole row, the mask being moved only along the axes.
+    const auto inverse = maskToDevice.inverted();
+    auto x1 = (float) maskStart + 0.5f, y1 = (float) y + 0.5f;
+    auto x2 = x1 + 1.0f, y2 = y1;
+    inverse.transformPoints (x1, y1, x2, y2);
+    const auto at = (int) (y1 * 256.0f) - 128;
+    const int maxY = mask.height - 1;
+    const auto row = at >> 8;
+    const bool inside = row >= 0 && row < maxY;
+    const auto f = inside ? (juce::uint32) (at & 255) : 0u;
+    const auto upper = inside ? row : juce::jlimit (0, maxY, row);
+    const auto* a = maskAcrossRow (mask, upper);
+    const auto* b = inside ? maskAcrossRow (mask, upper + 1) : a;
+    blendMaskRows (a, b, f, maskRowLevels.data(), maskWidth);
+    return maskRowLevels.data();
 }
