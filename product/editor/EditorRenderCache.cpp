@@ -160,16 +160,6 @@ struct SpanStepper
     }
 };
 
-// The second pass of a mask's bilinear sample: each device pixel a blend of two rows of across-sums,
-// rounded as JUCE rounds the four-pixel sum.
-__attribute__ ((target_clones ("avx2", "default"))) void blendMaskRows (const juce::uint16* upper, const juce::uint16* lower,
-                                                                        juce::uint32 f, juce::uint8* out, int n) noexcept
-{
-    const auto w = 256 - f;
-    for (int k = 0; k < n; ++k)
-        out[k] = (juce::uint8) (((juce::uint32) upper[k] * w + (juce::uint32) lower[k] * f + 0x8000u) >> 16);
-}
-
 } // namespace
 
 LayerRenderCache::LayerRenderCache()
@@ -556,7 +546,6 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         scratch = deviceImage (juce::Image::ARGB, juce::jmax (w, scratch.getWidth()), juce::jmax (h, scratch.getHeight()));
     if (maskLevels.size() < (size_t) (w * h))
         maskLevels.resize ((size_t) (w * h));
-    std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
 
     // The layer's pixels: rendered ones are read in place below; a moving layer is drawn here.
     if (layer == nullptr)
@@ -580,6 +569,32 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         const bool alongAxes = maskToDevice.mat01 == 0.0f && maskToDevice.mat10 == 0.0f && maskData.pixelStride == 1;
         if (alongAxes)
             startMaskRows (maskData, maskToDevice, area, clipRow);
+
+        // Inside the mask's whole device pixels its outline covers everything, and the clip's levels
+        // are the mask's own: a run of one level is drawn from its second pixel on as JUCE's image fill
+        // draws a line, whole from 254.
+        const auto outside = mask.getBounds().toFloat().transformedBy (maskToDevice);
+        const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (outside.getX()), (int) std::ceil (outside.getY()),
+                                                                     (int) std::floor (outside.getRight()),
+                                                                     (int) std::floor (outside.getBottom()));
+        if (alongAxes && inside.contains (area))
+        {
+            for (int y = 0; y < h; ++y)
+            {
+                auto* levels = maskLevels.data() + (size_t) (y * w);
+                maskRow (maskData, maskToDevice, area.getY() + y, levels);
+                const auto last = levels[w - 1];
+                for (int x = w; --x > 0;)
+                    if (levels[x] == 254 && levels[x - 1] == 254)
+                        levels[x] = 255;
+                // The outline's coverage ends a 256th of a pixel short of the area's right edge, as
+                // JUCE's edge table keeps within its bounds.
+                levels[w - 1] = (juce::uint8) ((255u * last) >> 8);
+            }
+        }
+        else
+        {
+        std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
         juce::Path outline;
         outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
         LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
@@ -591,11 +606,17 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
             {
                 // Only the row's part under the layer: beyond it the outline lets nothing through either way.
                 if (alongAxes)
-                    coverage.clipLineToMask (area.getX(), y, maskRow (maskData, maskToDevice, y), 1, w);
+                {
+                    maskRow (maskData, maskToDevice, y, maskRowLevels.data());
+                    coverage.clipLineToMask (area.getX(), y, maskRowLevels.data(), 1, w);
+                }
                 else
+                {
                     sampler.clipEdgeTableLine (coverage, clipRow.getStart(), y, clipRow.getLength());
+                }
             }
             coverage.iterate (writer);
+        }
         }
     }
 
@@ -684,8 +705,8 @@ const juce::uint16* LayerRenderCache::maskAcrossRow (const juce::Image::BitmapDa
     return out;
 }
 
-const juce::uint8* LayerRenderCache::maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
-                                              int y)
+void LayerRenderCache::maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y,
+                                juce::uint8* out)
 {
     // Down the rows the position holds along the whole row, the mask being moved only along the axes.
     const auto inverse = maskToDevice.inverted();
@@ -700,6 +721,5 @@ const juce::uint8* LayerRenderCache::maskRow (const juce::Image::BitmapData& mas
     const auto upper = inside ? row : juce::jlimit (0, maxY, row);
     const auto* a = maskAcrossRow (mask, upper);
     const auto* b = inside ? maskAcrossRow (mask, upper + 1) : a;
-    blendMaskRows (a, b, f, maskRowLevels.data(), maskWidth);
-    return maskRowLevels.data();
+    blendRows (a, b, f, out, maskWidth);
 }

@@ -100,7 +100,7 @@ private:
     void startMaskRows (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
                         juce::Rectangle<int> area, juce::Range<int> clipRow);
     const juce::uint16* maskAcrossRow (const juce::Image::BitmapData& mask, int row);
-    const juce::uint8* maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y);
+    void maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y, juce::uint8* out);
 
     std::vector<Entry> entries;
     std::vector<Columns> columns;
