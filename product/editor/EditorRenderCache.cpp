@@ -92,14 +92,6 @@ struct LevelWriter
     void handleEdgeTableLineFull (int x, int n) noexcept { std::memset (line + (x - left), 255, (size_t) n); }
 };
 
-// A premultiplied pixel scaled by a level as JUCE's blend scales its source.
-juce::uint32 scaled (juce::uint32 argb, juce::uint32 level) noexcept
-{
-    const auto rb = ((argb & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
-    const auto ag = (((argb >> 8) & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
-    return rb | (ag << 8);
-}
-
 // One device row from two rows of column levels, rounded as JUCE's filter rounds: n bytes of ARGB.
 // Built for AVX2 as well, where the 32-bit products go eight at a time.
 __attribute__ ((target_clones ("avx2", "default"))) void blendRows (const juce::uint16* upper, const juce::uint16* lower,
@@ -108,6 +100,20 @@ __attribute__ ((target_clones ("avx2", "default"))) void blendRows (const juce::
     const auto w = 256 - f;
     for (int k = 0; k < n; ++k)
         out[k] = (juce::uint8) (((juce::uint32) upper[k] * w + (juce::uint32) lower[k] * f + 0x8000u) >> 16);
+}
+
+// A row of premultiplied pixels scaled by their levels as JUCE's blend scales its source, where a
+// level of 255 leaves the pixel whole. Built for AVX2 as well.
+__attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce::uint32* in, const juce::uint8* levels,
+                                                                     juce::uint32* out, int n) noexcept
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const auto level = (juce::uint32) levels[x];
+        const auto w = level + (level == 255 ? 1u : 0u);
+        const auto p = in[x];
+        out[x] = (((p & 0x00ff00ffu) * w >> 8) & 0x00ff00ffu) | ((((p >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u);
+    }
 }
 
 // A source pixel as premultiplied ARGB.
@@ -197,8 +203,13 @@ void LayerRenderCache::clear()
     rowBytes.clear();
     oneOff = {};
     scratch = {};
-    maskLevels.clear();
-    maskLevels.shrink_to_fit();
+    for (auto* bytes : { &maskLevels, &maskAcrossDone, &maskRowLevels })
+    {
+        bytes->clear();
+        bytes->shrink_to_fit();
+    }
+    maskAcross = {};
+    opaqueRow = {};
 }
 
 size_t LayerRenderCache::columnBytes() const
@@ -625,30 +636,31 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         std::optional<juce::Image::BitmapData> in;
         if (layer != nullptr)
             in.emplace (layer->pixels, juce::Image::BitmapData::readOnly);
+        const bool opaqueSource = layer != nullptr && in->pixelFormat == juce::Image::RGB;
+        if (opaqueSource && opaqueRow.size() < (size_t) w)
+            opaqueRow.resize ((size_t) w);
         for (int y = 0; y < h; ++y)
         {
             auto* target = reinterpret_cast<juce::uint32*> (out.getLinePointer (y));
             const auto* from = layer == nullptr ? out.getLinePointer (y)
                                                 : in->getPixelPointer (area.getX() - layer->area.getX(),
                                                                        area.getY() - layer->area.getY() + y);
-            const auto* levels = maskLevels.data() + (size_t) (y * w);
-            const bool opaqueSource = layer != nullptr && in->pixelFormat == juce::Image::RGB;
-            for (int x = 0; x < w; ++x)
+            const auto* pixels = reinterpret_cast<const juce::uint32*> (from);
+            if (opaqueSource)
             {
-                juce::uint32 argb;
-                if (opaqueSource)
+                // An RGB pixel's three bytes are the first three of an ARGB one, whose alpha is then whole.
+                static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+                               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR
+                               && (int) juce::PixelARGB::indexA == 3);
+                for (int x = 0; x < w; ++x)
                 {
-                    juce::PixelARGB p;
-                    p.set (*reinterpret_cast<const juce::PixelRGB*> (from + x * in->pixelStride));
-                    argb = p.getNativeARGB();
+                    juce::uint32 argb = 0;
+                    std::memcpy (&argb, from + x * in->pixelStride, 3);
+                    opaqueRow[(size_t) x] = argb | 0xff000000u;
                 }
-                else
-                {
-                    argb = reinterpret_cast<const juce::uint32*> (from)[x];
-                }
-                const auto level = levels[x];
-                target[x] = level == 255 ? argb : level == 0 ? 0u : scaled (argb, level);
+                pixels = opaqueRow.data();
             }
+            maskPixels (pixels, maskLevels.data() + (size_t) (y * w), target, w);
         }
     }
 

@@ -111,6 +111,7 @@ private:
     std::vector<juce::uint8> rowBytes;   // one opaque row before it loses its alpha
     juce::Image scratch;                 // a masked layer's pixels, composed
     std::vector<juce::uint8> maskLevels; // the mask's coverage over the same pixels
+    std::vector<juce::uint32> opaqueRow; // one row of an opaque layer as ARGB
     std::vector<int> maskColumnLeft;          // per device column under the area: the mask column on its left
     std::vector<juce::uint32> maskColumnWeight; // and the weight of the one to its right
     std::vector<juce::uint16> maskAcross;    // per mask row, 256 times its level at those columns
