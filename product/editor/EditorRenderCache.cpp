@@ -652,11 +652,11 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
                 static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
                                && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR
                                && (int) juce::PixelARGB::indexA == 3);
+                // Put together from its bytes: a three-byte copy into a word stalls on the word's load.
                 for (int x = 0; x < w; ++x)
                 {
-                    juce::uint32 argb = 0;
-                    std::memcpy (&argb, from + x * in->pixelStride, 3);
-                    opaqueRow[(size_t) x] = argb | 0xff000000u;
+                    const auto* p = from + x * in->pixelStride;
+                    opaqueRow[(size_t) x] = 0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
                 }
                 pixels = opaqueRow.data();
             }
