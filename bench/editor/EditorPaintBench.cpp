@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <time.h>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +27,14 @@ using Clock = std::chrono::steady_clock;
 double msSince (Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+// The CPU time of the calling thread alone: steady while other work loads the machine.
+double threadMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
 }
 
 struct Figures
@@ -115,7 +124,7 @@ void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& 
     paintFrame (*editor, image, scale);
 
     std::vector<double> ms;
-    double total = 0.0;
+    double total = 0.0, cpu = 0.0;
     const float knob[] = { 35.0f, 75.0f, 100.0f, 20.0f, 50.0f, 0.0f };
     for (int round = 0; round < 2; ++round)
         for (size_t i = 0; i < meters.size(); ++i)
@@ -131,23 +140,27 @@ void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& 
             for (const auto& r : probe.repaintLog())
                 regions.add (r);
             const auto start = Clock::now();
+            const auto startCpu = threadMs();
             {
                 juce::Graphics g (image);
                 g.addTransform (juce::AffineTransform::scale (scale));
                 g.reduceClipRegion (regions);
                 editor->paintEntireComponent (g, true);
             }
+            cpu += threadMs() - startCpu;
             ms.push_back (msSince (start));
             total += ms.back();
         }
     const auto f = figuresOf (ms);
     const auto seconds = 2.0 * (double) meters.size() * tickSeconds;
-    std::printf ("%-44s %10.3f %10.3f %9.1f %%\n", name.toRawUTF8(), f.median, f.p95, 100.0 * total / 1000.0 / seconds);
+    std::printf ("%-44s %10.3f %10.3f %9.1f %% %9.1f %%\n", name.toRawUTF8(), f.median, f.p95,
+                 100.0 * total / 1000.0 / seconds, 100.0 * cpu / 1000.0 / seconds);
 }
 
 void drumLoops (VuskProcessor& processor, const juce::String& only = {})
 {
-    std::printf ("\n%-44s %10s %10s %10s\n", "regions each tick asks for", "median ms", "p95 ms", "of a core");
+    std::printf ("\n%-44s %10s %10s %10s %10s\n", "regions each tick asks for", "median ms", "p95 ms", "of a core",
+                 "thread CPU");
     const auto meters = recordMeters (8.0);
     for (const bool turn : { false, true })
         for (const auto& [w, h, scale] : { std::tuple { 840, 630, 1.0f }, { 840, 630, 2.0f }, { 560, 420, 1.0f } })

@@ -96,14 +96,6 @@ struct LevelWriter
     void handleEdgeTableLineFull (int x, int n) noexcept { std::memset (line + (x - left), 255, (size_t) n); }
 };
 
-// A premultiplied pixel scaled by a level as JUCE's blend scales its source.
-juce::uint32 scaled (juce::uint32 argb, juce::uint32 level) noexcept
-{
-    const auto rb = ((argb & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
-    const auto ag = (((argb >> 8) & 0x00ff00ffu) * level >> 8) & 0x00ff00ffu;
-    return rb | (ag << 8);
-}
-
 // One device row from two rows of column levels, rounded as JUCE's filter rounds: n bytes of ARGB.
 // Built for AVX2 as well, where the 32-bit products go eight at a time.
 __attribute__ ((target_clones ("avx2", "default"))) void
@@ -112,6 +104,20 @@ blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f,
     const auto w = 256 - f;
     for (int k = 0; k < n; ++k)
         out[k] = (juce::uint8) (((juce::uint32) upper[k] * w + (juce::uint32) lower[k] * f + 0x8000u) >> 16);
+}
+
+// A row of premultiplied pixels scaled by their levels as JUCE's blend scales its source, where a
+// level of 255 leaves the pixel whole. Built for AVX2 as well.
+__attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce::uint32* in, const juce::uint8* levels,
+                                                                     juce::uint32* out, int n) noexcept
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const auto level = (juce::uint32) levels[x];
+        const auto w = level + (level == 255 ? 1u : 0u);
+        const auto p = in[x];
+        out[x] = (((p & 0x00ff00ffu) * w >> 8) & 0x00ff00ffu) | ((((p >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u);
+    }
 }
 
 // A source pixel as premultiplied ARGB.
@@ -133,6 +139,36 @@ int sourcePosition (float scale, float offset, int devicePixel) noexcept
 {
     return (int) ((scale * ((float) devicePixel + 0.5f) + offset) * 256.0f) - 128;
 }
+
+// JUCE's stepping of sample positions along a span, in whole 1/256 pixels from one end to the other.
+struct SpanStepper
+{
+    int n, numSteps, step, modulo, remainder;
+
+    SpanStepper (int n1, int n2, int steps, int offset) noexcept : n (n1 + offset), numSteps (steps)
+    {
+        step = (n2 - n1) / numSteps;
+        remainder = modulo = (n2 - n1) % numSteps;
+        if (modulo <= 0)
+        {
+            modulo += numSteps;
+            remainder += numSteps;
+            --step;
+        }
+        modulo -= numSteps;
+    }
+
+    void next() noexcept
+    {
+        modulo += remainder;
+        n += step;
+        if (modulo > 0)
+        {
+            modulo -= numSteps;
+            ++n;
+        }
+    }
+};
 
 } // namespace
 
@@ -171,8 +207,13 @@ void LayerRenderCache::clear()
     rowBytes.clear();
     oneOff = {};
     scratch = {};
-    maskLevels.clear();
-    maskLevels.shrink_to_fit();
+    for (auto* bytes : { &maskLevels, &maskAcrossDone, &maskRowLevels })
+    {
+        bytes->clear();
+        bytes->shrink_to_fit();
+    }
+    maskAcross = {};
+    opaqueRow = {};
 }
 
 size_t LayerRenderCache::columnBytes() const
@@ -525,7 +566,6 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
             deviceImage (juce::Image::ARGB, juce::jmax (w, scratch.getWidth()), juce::jmax (h, scratch.getHeight()));
     if (maskLevels.size() < (size_t) (w * h))
         maskLevels.resize ((size_t) (w * h));
-    std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
 
     // The layer's pixels: rendered ones are read in place below; a moving layer is drawn here.
     if (layer == nullptr)
@@ -546,16 +586,57 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
         juce::RenderingHelpers::EdgeTableFillers::TransformedImageFill<juce::PixelAlpha, juce::PixelAlpha, false>
             sampler (maskData, maskData, maskToDevice, 255, juce::Graphics::mediumResamplingQuality);
-        juce::Path outline;
-        outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
-        LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
-        for (int top = area.getY(); top < area.getBottom(); top += maskBand)
+        const bool alongAxes = maskToDevice.mat01 == 0.0f && maskToDevice.mat10 == 0.0f && maskData.pixelStride == 1;
+        if (alongAxes)
+            startMaskRows (maskData, maskToDevice, area, clipRow);
+
+        // Inside the mask's whole device pixels its outline covers everything, and the clip's levels
+        // are the mask's own: a run of one level is drawn from its second pixel on as JUCE's image fill
+        // draws a line, whole from 254.
+        const auto outside = mask.getBounds().toFloat().transformedBy (maskToDevice);
+        const auto inside = juce::Rectangle<int>::leftTopRightBottom (
+            (int) std::ceil (outside.getX()), (int) std::ceil (outside.getY()), (int) std::floor (outside.getRight()),
+            (int) std::floor (outside.getBottom()));
+        if (alongAxes && inside.contains (area))
         {
-            const juce::Rectangle<int> band (area.getX(), top, w, juce::jmin (maskBand, area.getBottom() - top));
-            juce::EdgeTable coverage (band, outline, maskToDevice);
-            for (int y = band.getY(); y < band.getBottom(); ++y)
-                sampler.clipEdgeTableLine (coverage, clipRow.getStart(), y, clipRow.getLength());
-            coverage.iterate (writer);
+            for (int y = 0; y < h; ++y)
+            {
+                auto* levels = maskLevels.data() + (size_t) (y * w);
+                maskRow (maskData, maskToDevice, area.getY() + y, levels);
+                const auto last = levels[w - 1];
+                for (int x = w; --x > 0;)
+                    if (levels[x] == 254 && levels[x - 1] == 254)
+                        levels[x] = 255;
+                // The outline's coverage ends a 256th of a pixel short of the area's right edge, as
+                // JUCE's edge table keeps within its bounds.
+                levels[w - 1] = (juce::uint8) ((255u * last) >> 8);
+            }
+        }
+        else
+        {
+            std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
+            juce::Path outline;
+            outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
+            LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
+            for (int top = area.getY(); top < area.getBottom(); top += maskBand)
+            {
+                const juce::Rectangle<int> band (area.getX(), top, w, juce::jmin (maskBand, area.getBottom() - top));
+                juce::EdgeTable coverage (band, outline, maskToDevice);
+                for (int y = band.getY(); y < band.getBottom(); ++y)
+                {
+                    // Only the row's part under the layer: beyond it the outline lets nothing through either way.
+                    if (alongAxes)
+                    {
+                        maskRow (maskData, maskToDevice, y, maskRowLevels.data());
+                        coverage.clipLineToMask (area.getX(), y, maskRowLevels.data(), 1, w);
+                    }
+                    else
+                    {
+                        sampler.clipEdgeTableLine (coverage, clipRow.getStart(), y, clipRow.getLength());
+                    }
+                }
+                coverage.iterate (writer);
+            }
         }
     }
 
@@ -564,32 +645,103 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         std::optional<juce::Image::BitmapData> in;
         if (layer != nullptr)
             in.emplace (layer->pixels, juce::Image::BitmapData::readOnly);
+        const bool opaqueSource = layer != nullptr && in->pixelFormat == juce::Image::RGB;
+        if (opaqueSource && opaqueRow.size() < (size_t) w)
+            opaqueRow.resize ((size_t) w);
         for (int y = 0; y < h; ++y)
         {
             auto* target = reinterpret_cast<juce::uint32*> (out.getLinePointer (y));
             const auto* from = layer == nullptr ? out.getLinePointer (y)
                                                 : in->getPixelPointer (area.getX() - layer->area.getX(),
                                                                        area.getY() - layer->area.getY() + y);
-            const auto* levels = maskLevels.data() + (size_t) (y * w);
-            const bool opaqueSource = layer != nullptr && in->pixelFormat == juce::Image::RGB;
-            for (int x = 0; x < w; ++x)
+            const auto* pixels = reinterpret_cast<const juce::uint32*> (from);
+            if (opaqueSource)
             {
-                juce::uint32 argb;
-                if (opaqueSource)
+                // An RGB pixel's three bytes are the first three of an ARGB one, whose alpha is then whole.
+                static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+                               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR
+                               && (int) juce::PixelARGB::indexA == 3);
+                // Put together from its bytes: a three-byte copy into a word stalls on the word's load.
+                for (int x = 0; x < w; ++x)
                 {
-                    juce::PixelARGB p;
-                    p.set (*reinterpret_cast<const juce::PixelRGB*> (from + x * in->pixelStride));
-                    argb = p.getNativeARGB();
+                    const auto* p = from + x * in->pixelStride;
+                    opaqueRow[(size_t) x] =
+                        0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
                 }
-                else
-                {
-                    argb = reinterpret_cast<const juce::uint32*> (from)[x];
-                }
-                const auto level = levels[x];
-                target[x] = level == 255 ? argb : level == 0 ? 0u : scaled (argb, level);
+                pixels = opaqueRow.data();
             }
+            maskPixels (pixels, maskLevels.data() + (size_t) (y * w), target, w);
         }
     }
 
     blit (g, deviceScale, scratch.getClippedImage ({ 0, 0, w, h }), area.getPosition(), 1.0f);
+}
+
+void LayerRenderCache::startMaskRows (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
+                                      juce::Rectangle<int> area, juce::Range<int> clipRow)
+{
+    // The columns JUCE's filler samples along the clip's row, stepped from the row's start as it does.
+    const auto inverse = maskToDevice.inverted();
+    auto x1 = (float) clipRow.getStart() + 0.5f, y1 = (float) area.getY() + 0.5f;
+    auto x2 = x1 + (float) clipRow.getLength(), y2 = y1;
+    inverse.transformPoints (x1, y1, x2, y2);
+    SpanStepper along ((int) (x1 * 256.0f), (int) (x2 * 256.0f), clipRow.getLength(), -128);
+    for (int x = clipRow.getStart(); x < area.getX(); ++x)
+        along.next();
+
+    const int w = area.getWidth();
+    const int maxX = mask.width - 1;
+    maskColumnLeft.resize ((size_t) w);
+    maskColumnWeight.resize ((size_t) w);
+    for (int i = 0; i < w; ++i, along.next())
+    {
+        // Outside the mask's inner columns, the nearest edge column whole, as JUCE's edge cases take it.
+        const auto x = along.n >> 8;
+        const bool inside = x >= 0 && x < maxX;
+        maskColumnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);
+        maskColumnWeight[(size_t) i] = inside ? (juce::uint32) (along.n & 255) : 0u;
+    }
+
+    maskStart = area.getX();
+    maskWidth = w;
+    maskAcross.resize ((size_t) w * (size_t) mask.height);
+    maskAcrossDone.assign ((size_t) mask.height, 0);
+    maskRowLevels.resize ((size_t) w);
+}
+
+const juce::uint16* LayerRenderCache::maskAcrossRow (const juce::Image::BitmapData& mask, int row)
+{
+    auto* out = maskAcross.data() + (size_t) row * (size_t) maskWidth;
+    if (maskAcrossDone[(size_t) row] == 0)
+    {
+        // The first pass, across, kept unrounded.
+        const auto* line = mask.getLinePointer (row);
+        for (int i = 0; i < maskWidth; ++i)
+        {
+            const auto x = maskColumnLeft[(size_t) i];
+            const auto f = maskColumnWeight[(size_t) i];
+            out[i] = (juce::uint16) (line[x] * (256 - f) + (f == 0 ? 0u : line[x + 1] * f));
+        }
+        maskAcrossDone[(size_t) row] = 1;
+    }
+    return out;
+}
+
+void LayerRenderCache::maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y,
+                                juce::uint8* out)
+{
+    // Down the rows the position holds along the whole row, the mask being moved only along the axes.
+    const auto inverse = maskToDevice.inverted();
+    auto x1 = (float) maskStart + 0.5f, y1 = (float) y + 0.5f;
+    auto x2 = x1 + 1.0f, y2 = y1;
+    inverse.transformPoints (x1, y1, x2, y2);
+    const auto at = (int) (y1 * 256.0f) - 128;
+    const int maxY = mask.height - 1;
+    const auto row = at >> 8;
+    const bool inside = row >= 0 && row < maxY;
+    const auto f = inside ? (juce::uint32) (at & 255) : 0u;
+    const auto upper = inside ? row : juce::jlimit (0, maxY, row);
+    const auto* a = maskAcrossRow (mask, upper);
+    const auto* b = inside ? maskAcrossRow (mask, upper + 1) : a;
+    blendRows (a, b, f, out, maskWidth);
 }

@@ -95,15 +95,29 @@ private:
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
 
+    // A mask moved only along the axes, sampled in two passes as JUCE's filler samples it: the columns
+    // of the clip's rows under the area, then each device row of it.
+    void startMaskRows (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
+                        juce::Rectangle<int> area, juce::Range<int> clipRow);
+    const juce::uint16* maskAcrossRow (const juce::Image::BitmapData& mask, int row);
+    void maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y,
+                  juce::uint8* out);
+
     std::vector<Entry> entries;
     std::vector<Columns> columns;
-    Columns oneOff;                         // the columns of a placement that moves across every paint
-    std::vector<int> columnLeft;            // per device column: the source column on its left
-    std::vector<juce::uint32> columnWeight; // and the weight of the one to its right
-    juce::Image moved, movedOpaque;         // an axis-aligned layer's device pixels, resampled down
-    std::vector<juce::uint8> rowBytes;      // one opaque row before it loses its alpha
-    juce::Image scratch;                    // a masked layer's pixels, composed
-    std::vector<juce::uint8> maskLevels;    // the mask's coverage over the same pixels
+    Columns oneOff;                             // the columns of a placement that moves across every paint
+    std::vector<int> columnLeft;                // per device column: the source column on its left
+    std::vector<juce::uint32> columnWeight;     // and the weight of the one to its right
+    juce::Image moved, movedOpaque;             // an axis-aligned layer's device pixels, resampled down
+    std::vector<juce::uint8> rowBytes;          // one opaque row before it loses its alpha
+    juce::Image scratch;                        // a masked layer's pixels, composed
+    std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
+    std::vector<juce::uint32> opaqueRow;        // one row of an opaque layer as ARGB
+    std::vector<int> maskColumnLeft;            // per device column under the area: the mask column on its left
+    std::vector<juce::uint32> maskColumnWeight; // and the weight of the one to its right
+    std::vector<juce::uint16> maskAcross;       // per mask row, 256 times its level at those columns
+    std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
+    int maskStart = 0, maskWidth = 0;
     int paintNumber = 1;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;
