@@ -19,6 +19,9 @@ constexpr int maxPixels = 4096 * 4096;
 constexpr size_t opaqueRemembered = 16;
 // Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
 constexpr int maskBand = 16;
+// Transparent pixels kept around a cropped layer: the bilinear filter reads one beyond a sample, and
+// JUCE takes an edge pixel for anything past the image, which must stay a transparent one.
+constexpr int cropMargin = 2;
 
 juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height)
 {
@@ -202,11 +205,13 @@ void LayerRenderCache::clear()
     entries.clear();
     columns.clear();
     opaqueChecked.clear();
+    cropped.clear();
     moved = {};
     movedOpaque = {};
     rowBytes.clear();
     oneOff = {};
     scratch = {};
+    turned = {};
     for (auto* bytes : { &maskLevels, &maskAcrossDone, &maskRowLevels })
     {
         bytes->clear();
@@ -262,6 +267,46 @@ bool LayerRenderCache::isOpaque (const juce::Image& image)
     return opaque;
 }
 
+const juce::Image& LayerRenderCache::visiblePart (const juce::Image& image, juce::Point<int>& origin)
+{
+    for (const auto& c : cropped)
+        if (c.source.getPixelData() == image.getPixelData())
+        {
+            origin = c.origin;
+            return c.part;
+        }
+
+    auto bounds = image.getBounds();
+    if (image.getFormat() == juce::Image::ARGB)
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        int left = data.width, right = 0, top = data.height, bottom = 0;
+        for (int y = 0; y < data.height; ++y)
+        {
+            const auto* line = data.getLinePointer (y) + juce::PixelARGB::indexA;
+            for (int x = 0; x < data.width; ++x)
+                if (line[x * data.pixelStride] != 0)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x + 1);
+                    top = juce::jmin (top, y);
+                    bottom = y + 1;
+                }
+        }
+        bounds = left < right ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom)
+                                    .expanded (cropMargin)
+                                    .getIntersection (image.getBounds())
+                              : juce::Rectangle<int> { 0, 0, juce::jmin (1, data.width), juce::jmin (1, data.height) };
+    }
+
+    if (cropped.size() >= entryCapacity)
+        cropped.erase (cropped.begin());
+    cropped.push_back (
+        { image, bounds == image.getBounds() ? image : image.getClippedImage (bounds), bounds.getPosition() });
+    origin = cropped.back().origin;
+    return cropped.back().part;
+}
+
 const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& source,
                                                            const juce::AffineTransform& toDevice,
                                                            juce::Rectangle<int> visible)
@@ -290,7 +335,12 @@ const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& so
                 e.pixels =
                     deviceImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(), area.getHeight());
                 juce::Graphics g (e.pixels);
-                g.drawImageTransformed (source, toDevice.translated ((float) -area.getX(), (float) -area.getY()));
+                // From the same visible part as the layer drawn directly, so its samples land alike.
+                juce::Point<int> origin;
+                const auto& part = visiblePart (source, origin);
+                g.drawImageTransformed (part, juce::AffineTransform::translation (origin.toFloat())
+                                                  .followedBy (toDevice)
+                                                  .translated ((float) -area.getX(), (float) -area.getY()));
             }
         }
         e.lastPaint = paintNumber;
@@ -327,6 +377,40 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
             }
             if (drawAxisAligned (g, deviceScale, image, toDevice, clip, opacity))
                 return;
+
+            // A turned layer is resampled over its visible part alone. Painted whole, that is done offscreen
+            // at the device origin it would be held at, so its pixels are the same moving and held; in part,
+            // in place, where the clip sets where JUCE's samples are stepped from.
+            juce::Point<int> origin;
+            const auto& part = visiblePart (image, origin);
+            const auto area = deviceArea (image, toDevice);
+            if (! area.isEmpty() && clip.contains (area)
+                && (juce::int64) area.getWidth() * area.getHeight() <= maxPixels)
+            {
+                const auto partToArea = juce::AffineTransform::translation (origin.toFloat())
+                                            .followedBy (toDevice)
+                                            .translated ((float) -area.getX(), (float) -area.getY());
+                const auto shown = deviceArea (part, partToArea).getIntersection (area.withZeroOrigin());
+                if (turned.getWidth() < area.getWidth() || turned.getHeight() < area.getHeight())
+                    turned = deviceImage (juce::Image::ARGB, juce::jmax (area.getWidth(), turned.getWidth()),
+                                          juce::jmax (area.getHeight(), turned.getHeight()));
+                turned.clear (shown);
+                {
+                    juce::Graphics tg (turned);
+                    tg.reduceClipRegion (area.withZeroOrigin());
+                    tg.drawImageTransformed (part, partToArea);
+                }
+                blit (g, deviceScale, turned.getClippedImage (shown), area.getPosition() + shown.getPosition(),
+                      opacity);
+                return;
+            }
+
+            juce::Graphics::ScopedSaveState state (g);
+            g.addTransform (toScreen);
+            g.setOpacity (opacity);
+            g.drawImageTransformed (part, juce::AffineTransform::translation (origin.toFloat()).followedBy (placed));
+            return;
+            return;
         }
     }
 

@@ -49,6 +49,10 @@ public:
     // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last few images asked.
     bool isOpaque (const juce::Image&);
 
+    // The image less its fully transparent edges, with a margin the resampler reads as the edge itself;
+    // shares the image's pixels. Remembered for the last few images asked.
+    const juce::Image& visiblePart (const juce::Image&, juce::Point<int>& origin);
+
     // Whether draws on this context go through the cache rather than straight to JUCE.
     static bool servesContext (juce::Graphics&);
 
@@ -111,6 +115,7 @@ private:
     juce::Image moved, movedOpaque;             // an axis-aligned layer's device pixels, resampled down
     std::vector<juce::uint8> rowBytes;          // one opaque row before it loses its alpha
     juce::Image scratch;                        // a masked layer's pixels, composed
+    juce::Image turned;                         // a turned layer's device pixels
     std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
     std::vector<juce::uint32> opaqueRow;        // one row of an opaque layer as ARGB
     std::vector<int> maskColumnLeft;            // per device column under the area: the mask column on its left
@@ -121,4 +126,10 @@ private:
     int paintNumber = 1;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;
+    struct Cropped
+    {
+        juce::Image source, part;
+        juce::Point<int> origin;
+    };
+    std::vector<Cropped> cropped;
 };

@@ -164,6 +164,59 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
     }
 }
 
+TEST (RenderCache, TurningLayersWithClearEdgesDrawAsJuceDrawsThem)
+{
+    // Art framed by fully transparent pixels, as a mic or the kick leg is, turned a little further every
+    // paint, whole and in a region that starts inside it: it is drawn from its visible part, which must land where the whole art would, soft edges and all.
+    for (const bool framed : { true, false })
+    {
+        auto art = texture (180, 140, true);
+        if (framed)
+        {
+            juce::Image::BitmapData data (art, juce::Image::BitmapData::readWrite);
+            for (int y = 0; y < data.height; ++y)
+                for (int x = 0; x < data.width; ++x)
+                    if (x < 23 || x >= 151 || y < 9 || y >= 117)
+                        data.setPixelColour (x, y, juce::Colours::transparentBlack);
+        }
+        const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+        for (const auto& p : placements)
+            for (const auto region :
+                 { juce::Rectangle<int> { 0, 0, 420, 320 }, juce::Rectangle<int> { 67, 23, 91, 70 } })
+            {
+                LayerRenderCache cache;
+                for (int paint = 1; paint <= 4; ++paint)
+                {
+                    const auto toScreen =
+                        juce::AffineTransform::rotation (0.05f * (float) paint, 80.0f, 60.0f).followedBy (p.toScreen);
+                    const auto straight = frame (p.pixelScale,
+                                                 [&] (juce::Graphics& g)
+                                                 {
+                                                     g.reduceClipRegion (region);
+                                                     g.addTransform (toScreen);
+                                                     g.setOpacity (p.opacity);
+                                                     g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                                                 });
+                    cache.nextPaint();
+                    const auto cached = frame (p.pixelScale,
+                                               [&] (juce::Graphics& g)
+                                               {
+                                                   g.reduceClipRegion (region);
+                                                   cache.draw (g, art, rect, toScreen, p.opacity);
+                                               });
+                    // Samples are stepped from where the drawn part's rows start, so on this noise-like art
+                    // many move by a level; none by more.
+                    const auto d = PictureDifference::of (straight, cached);
+                    EXPECT_LE (d.largest, 2)
+                        << "paint " << paint << ", framed " << framed << ", region " << region.toString();
+                    EXPECT_LT (d.differingShare(), 0.06)
+                        << "paint " << paint << ", framed " << framed << ", region " << region.toString();
+                }
+                EXPECT_EQ (cache.renderedLayers(), 0) << "a layer that turns every paint is not held";
+            }
+    }
+}
+
 TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
 {
     const auto art = texture (180, 140, true);
