@@ -173,6 +173,182 @@ struct SpanStepper
     }
 };
 
+// Per source pixel: whether the block of four from it (clamped at the last column and row) holds a pixel
+// that is not transparent black. A bilinear sample reads no pixel outside the block at its clamped
+// position, so where this is 0 the sample is 0 whatever its weights.
+void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8>& live)
+{
+    const int w = src.width, h = src.height;
+    live.assign ((size_t) w * (size_t) h, 0);
+    for (int y = 0; y < h; ++y)
+    {
+        auto* row = live.data() + (size_t) y * (size_t) w;
+        const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
+        for (int x = 0; x < w; ++x)
+            row[x] = line[x] != 0 ? 1 : 0;
+    }
+    for (int y = 0; y < h; ++y)
+    {
+        auto* row = live.data() + (size_t) y * (size_t) w;
+        const auto* below = y + 1 < h ? row + w : row;
+        for (int x = 0; x < w; ++x)
+        {
+            const int right = juce::jmin (x + 1, w - 1);
+            row[x] = (juce::uint8) (row[x] | row[right] | below[x] | below[right]);
+        }
+    }
+}
+
+// JUCE's fill of a turned ARGB image at full opacity onto transparent pixels, sample for sample: every
+// span of the clip's edge table steps its sample positions from the span's own ends as JUCE does, and a
+// pixel whose samples are certainly transparent is left as it is. Tracks the pixels written non-zero.
+struct TurnedFill
+{
+    const juce::Image::BitmapData& src;
+    const juce::Image::BitmapData& dest;
+    const juce::uint8* live;
+    juce::AffineTransform inverse;
+    int maxX, maxY;
+    int currentY = 0;
+    juce::uint32* line = nullptr;
+    juce::Rectangle<int> written;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        currentY = y;
+        line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
+    }
+    void handleEdgeTablePixel (int x, int level) noexcept { span (x, 1, (juce::uint32) level); }
+    void handleEdgeTablePixelFull (int x) noexcept { span (x, 1, 256); }
+    // A run at 254 or more is copied whole.
+    void handleEdgeTableLine (int x, int n, int level) noexcept
+    {
+        span (x, n, level < 0xfe ? (juce::uint32) level : 256);
+    }
+    void handleEdgeTableLineFull (int x, int n) noexcept { span (x, n, 256); }
+
+    juce::uint32 pixel (int x, int y) const noexcept
+    {
+        return *reinterpret_cast<const juce::uint32*> (src.getPixelPointer (x, y));
+    }
+
+    // Two pixels averaged as JUCE averages an edge sample.
+    static juce::uint32 average2 (juce::uint32 a, juce::uint32 b, juce::uint32 f) noexcept
+    {
+        juce::uint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= ((128u + (256u - f) * ((a >> shift) & 255u) + f * ((b >> shift) & 255u)) >> 8) << shift;
+        return out;
+    }
+
+    juce::uint32 sample (int hiX, int hiY) const noexcept
+    {
+        const int x = hiX >> 8, y = hiY >> 8;
+        const auto fx = (juce::uint32) (hiX & 255), fy = (juce::uint32) (hiY & 255);
+        if (juce::isPositiveAndBelow (x, maxX))
+        {
+            if (juce::isPositiveAndBelow (y, maxY))
+            {
+                const auto a = pixel (x, y), b = pixel (x + 1, y), c = pixel (x + 1, y + 1), d = pixel (x, y + 1);
+                const auto wa = (256u - fx) * (256u - fy), wb = fx * (256u - fy), wc = fx * fy, wd = (256u - fx) * fy;
+                juce::uint32 out = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    out |= ((256u * 128u + wa * ((a >> shift) & 255u) + wb * ((b >> shift) & 255u)
+                             + wc * ((c >> shift) & 255u) + wd * ((d >> shift) & 255u))
+                            >> 16)
+                           << shift;
+                return out;
+            }
+            const int row = y < 0 ? 0 : maxY;
+            return average2 (pixel (x, row), pixel (x + 1, row), fx);
+        }
+        if (juce::isPositiveAndBelow (y, maxY))
+        {
+            const int column = x < 0 ? 0 : maxX;
+            return average2 (pixel (column, y), pixel (column, y + 1), fy);
+        }
+        return pixel (juce::jlimit (0, maxX, x), juce::jlimit (0, maxY, y));
+    }
+
+    void span (int x, int n, juce::uint32 alpha) noexcept
+    {
+        // Where JUCE's interpolator starts and ends the span, in the same float steps.
+        auto x1 = (float) x + 0.5f, y1 = (float) currentY + 0.5f;
+        auto x2 = x1 + (float) n, y2 = y1;
+        inverse.transformPoints (x1, y1, x2, y2);
+        SpanStepper along ((int) (x1 * 256.0f), (int) (x2 * 256.0f), n, -128);
+        SpanStepper down ((int) (y1 * 256.0f), (int) (y2 * 256.0f), n, -128);
+        const auto stride = (size_t) src.width;
+        int first = -1, last = -1;
+        for (int i = 0; i < n; ++i, along.next(), down.next())
+        {
+            const int cx = juce::jlimit (0, maxX, along.n >> 8), cy = juce::jlimit (0, maxY, down.n >> 8);
+            if (live[(size_t) cy * stride + (size_t) cx] == 0)
+                continue;
+            auto p = sample (along.n, down.n);
+            if (alpha != 256)
+                p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
+                    | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
+            if (p == 0)
+                continue;
+            line[x + i] = p;
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        if (first >= 0)
+            written = written.getUnion ({ x + first, currentY, last - first + 1, 1 });
+    }
+};
+
+// The bounds of the pixels within area that are not transparent black.
+juce::Rectangle<int> nonZeroBounds (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    juce::Rectangle<int> bounds;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
+        int first = area.getRight(), last = area.getX() - 1;
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (line[x] != 0)
+            {
+                first = juce::jmin (first, x);
+                last = x;
+            }
+        if (last >= first)
+            bounds = bounds.getUnion ({ first, y, last - first + 1, 1 });
+    }
+    return bounds;
+}
+
+bool drawTurnedInto (juce::Image& target, juce::Rectangle<int> clip, const juce::Image& source,
+                     const juce::AffineTransform& transform, const std::vector<juce::uint8>& live,
+                     juce::Rectangle<int>& written)
+{
+    written = {};
+    constexpr float tolerance = 0.002f;
+    if (source.getFormat() != juce::Image::ARGB || target.getFormat() != juce::Image::ARGB || transform.isSingularity()
+        || (std::abs (transform.mat01) < tolerance && std::abs (transform.mat10) < tolerance
+            && std::abs (transform.mat00 - 1.0f) < tolerance && std::abs (transform.mat11 - 1.0f) < tolerance))
+        return false;
+
+    // The clip as JUCE builds it for the fill: the region, then the image's outline under the transform.
+    juce::Path outline;
+    outline.addRectangle (source.getBounds());
+    juce::EdgeTable table { juce::RectangleList<int> (clip.getIntersection (target.getBounds())) };
+    table.clipToEdgeTable (juce::EdgeTable (table.getMaximumBounds(), outline, transform));
+    if (table.isEmpty())
+        return true;
+
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
+    TurnedFill fill { src, dest, live.data(), transform.inverted(), src.width - 1, src.height - 1, 0, nullptr, {} };
+    table.iterate (fill);
+    written = fill.written;
+    return true;
+}
 } // namespace
 
 LayerRenderCache::LayerRenderCache()
@@ -183,6 +359,22 @@ LayerRenderCache::LayerRenderCache()
 bool LayerRenderCache::servesContext (juce::Graphics& g)
 {
     return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+}
+
+juce::Rectangle<int> LayerRenderCache::drawTurned (juce::Image& target, juce::Rectangle<int> clip,
+                                                   const juce::Image& source, const juce::AffineTransform& transform)
+{
+    std::vector<juce::uint8> live;
+    if (source.getFormat() == juce::Image::ARGB)
+        findLiveBlocks (juce::Image::BitmapData (source, juce::Image::BitmapData::readOnly), live);
+    juce::Rectangle<int> written;
+    if (drawTurnedInto (target, clip, source, transform, live, written))
+        return written;
+
+    juce::Graphics g (target);
+    g.reduceClipRegion (clip);
+    g.drawImageTransformed (source, transform);
+    return nonZeroBounds (target, clip);
 }
 
 void LayerRenderCache::nextPaint()
@@ -212,6 +404,7 @@ void LayerRenderCache::clear()
     oneOff = {};
     scratch = {};
     turned = {};
+    turnedDirty = {};
     for (auto* bytes : { &maskLevels, &maskAcrossDone, &maskRowLevels })
     {
         bytes->clear();
@@ -269,12 +462,16 @@ bool LayerRenderCache::isOpaque (const juce::Image& image)
 
 const juce::Image& LayerRenderCache::visiblePart (const juce::Image& image, juce::Point<int>& origin)
 {
-    for (const auto& c : cropped)
+    const auto& c = cropOf (image);
+    origin = c.origin;
+    return c.part;
+}
+
+LayerRenderCache::Cropped& LayerRenderCache::cropOf (const juce::Image& image)
+{
+    for (auto& c : cropped)
         if (c.source.getPixelData() == image.getPixelData())
-        {
-            origin = c.origin;
-            return c.part;
-        }
+            return c;
 
     auto bounds = image.getBounds();
     if (image.getFormat() == juce::Image::ARGB)
@@ -302,9 +499,8 @@ const juce::Image& LayerRenderCache::visiblePart (const juce::Image& image, juce
     if (cropped.size() >= entryCapacity)
         cropped.erase (cropped.begin());
     cropped.push_back (
-        { image, bounds == image.getBounds() ? image : image.getClippedImage (bounds), bounds.getPosition() });
-    origin = cropped.back().origin;
-    return cropped.back().part;
+        { image, bounds == image.getBounds() ? image : image.getClippedImage (bounds), bounds.getPosition(), {} });
+    return cropped.back();
 }
 
 const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& source,
@@ -381,8 +577,9 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
             // A turned layer is resampled over its visible part alone. Painted whole, that is done offscreen
             // at the device origin it would be held at, so its pixels are the same moving and held; in part,
             // in place, where the clip sets where JUCE's samples are stepped from.
-            juce::Point<int> origin;
-            const auto& part = visiblePart (image, origin);
+            auto& crop = cropOf (image);
+            const auto& part = crop.part;
+            const auto origin = crop.origin;
             const auto area = deviceArea (image, toDevice);
             if (! area.isEmpty() && clip.contains (area)
                 && (juce::int64) area.getWidth() * area.getHeight() <= maxPixels)
@@ -390,18 +587,34 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
                 const auto partToArea = juce::AffineTransform::translation (origin.toFloat())
                                             .followedBy (toDevice)
                                             .translated ((float) -area.getX(), (float) -area.getY());
-                const auto shown = deviceArea (part, partToArea).getIntersection (area.withZeroOrigin());
                 if (turned.getWidth() < area.getWidth() || turned.getHeight() < area.getHeight())
+                {
                     turned = deviceImage (juce::Image::ARGB, juce::jmax (area.getWidth(), turned.getWidth()),
                                           juce::jmax (area.getHeight(), turned.getHeight()));
-                turned.clear (shown);
+                    turnedDirty = {};
+                }
+                turned.clear (turnedDirty);
+                if (crop.live.empty() && part.getFormat() == juce::Image::ARGB)
+                    findLiveBlocks (juce::Image::BitmapData (part, juce::Image::BitmapData::readOnly), crop.live);
+
+                const auto shown = deviceArea (part, partToArea).getIntersection (area.withZeroOrigin());
+                if (! drawTurnedInto (turned, area.withZeroOrigin(), part, partToArea, crop.live, turnedDirty))
                 {
                     juce::Graphics tg (turned);
                     tg.reduceClipRegion (area.withZeroOrigin());
                     tg.drawImageTransformed (part, partToArea);
+                    turnedDirty = nonZeroBounds (turned, area.withZeroOrigin());
                 }
-                blit (g, deviceScale, turned.getClippedImage (shown), area.getPosition() + shown.getPosition(),
-                      opacity);
+
+                // Only the rows and columns written non-zero are blitted, as JUCE's blend of a transparent
+                // pixel changes nothing. Faded, a blit's rows keep their start: JUCE blends the first pixel
+                // of a run at a level one higher than the rest.
+                auto blitted = turnedDirty;
+                if (opacity < 1.0f && ! blitted.isEmpty())
+                    blitted.setLeft (shown.getX());
+                if (! blitted.isEmpty())
+                    blit (g, deviceScale, turned.getClippedImage (blitted), area.getPosition() + blitted.getPosition(),
+                          opacity);
                 return;
             }
 
@@ -409,7 +622,6 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
             g.addTransform (toScreen);
             g.setOpacity (opacity);
             g.drawImageTransformed (part, juce::AffineTransform::translation (origin.toFloat()).followedBy (placed));
-            return;
             return;
         }
     }

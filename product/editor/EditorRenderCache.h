@@ -56,6 +56,12 @@ public:
     // Whether draws on this context go through the cache rather than straight to JUCE.
     static bool servesContext (juce::Graphics&);
 
+    // What JUCE's drawImageTransformed at full opacity draws of source under transform into target,
+    // clipped to clip, which must be transparent there; pixels whose samples are all transparent are
+    // not touched. Returns the bounds of the pixels it made non-zero.
+    static juce::Rectangle<int> drawTurned (juce::Image& target, juce::Rectangle<int> clip, const juce::Image& source,
+                                            const juce::AffineTransform& transform);
+
     // Rendered layers and their bytes, for tests and benches.
     int renderedLayers() const;
     size_t renderedBytes() const;
@@ -130,6 +136,9 @@ private:
     {
         juce::Image source, part;
         juce::Point<int> origin;
+        std::vector<juce::uint8> live; // of the part, once it is drawn turned
     };
     std::vector<Cropped> cropped;
+    Cropped& cropOf (const juce::Image&);
+    juce::Rectangle<int> turnedDirty; // the only pixels of turned that are not transparent
 };

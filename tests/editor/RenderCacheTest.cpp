@@ -217,6 +217,69 @@ TEST (RenderCache, TurningLayersWithClearEdgesDrawAsJuceDrawsThem)
     }
 }
 
+// Art as the turned layers are: mostly transparent, with a frame, a hole, clear stripes across and down,
+// and a lone pixel, soft edges everywhere else.
+juce::Image artWithHoles()
+{
+    auto art = texture (160, 120, true);
+    juce::Image::BitmapData data (art, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+        {
+            const bool frame = x < 17 || x >= 140 || y < 6 || y >= 110;
+            const bool hole = juce::square (x - 70) + juce::square (y - 50) < 400;
+            const bool stripe = (x >= 100 && x < 104) || (y >= 80 && y < 83) || (x >= 30 && x < 31);
+            if (frame || hole || stripe)
+                data.setPixelColour (x, y, juce::Colours::transparentBlack);
+        }
+    data.setPixelColour (5, 3, juce::Colours::white);
+    return art;
+}
+
+TEST (RenderCache, TurnedLayersAreJucesOwnPixels)
+{
+    // Drawn into clear pixels the turned path must give JUCE's fill bit for bit, and say exactly which
+    // pixels it made non-zero: at angles near none and near a quarter turn, at pixel scales 1, 1.25 and 2
+    // (2x art at half size among them), whole and in a region that starts inside the layer.
+    const auto art = artWithHoles();
+    const float angles[] = { 0.0009f, 0.013f, 0.3f, -0.61f, 1.5702f, 1.5714f, 2.9f };
+    const float scales[] = { 1.0f, 1.25f, 2.0f, 0.5f, 0.625f };
+    const juce::Rectangle<int> regions[] = { { 0, 0, 400, 400 }, { 131, 97, 150, 140 } };
+    for (const auto angle : angles)
+        for (const auto scale : scales)
+            for (const auto region : regions)
+            {
+                const auto transform = juce::AffineTransform::rotation (angle, 80.0f, 60.0f)
+                                           .scaled (scale)
+                                           .translated (190.37f, 170.81f - 0.13f * scale);
+                juce::Image juce (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
+                {
+                    juce::Graphics g (juce);
+                    g.reduceClipRegion (region);
+                    g.drawImageTransformed (art, transform);
+                }
+                juce::Image ours (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
+                const auto written = LayerRenderCache::drawTurned (ours, region, art, transform);
+
+                const juce::Image::BitmapData a (juce, juce::Image::BitmapData::readOnly);
+                const juce::Image::BitmapData b (ours, juce::Image::BitmapData::readOnly);
+                int differing = 0;
+                juce::Rectangle<int> nonZero;
+                for (int y = 0; y < 400; ++y)
+                    for (int x = 0; x < 400; ++x)
+                    {
+                        const auto p = *reinterpret_cast<const juce::uint32*> (a.getPixelPointer (x, y));
+                        differing += p != *reinterpret_cast<const juce::uint32*> (b.getPixelPointer (x, y)) ? 1 : 0;
+                        if (p != 0)
+                            nonZero = nonZero.getUnion ({ x, y, 1, 1 });
+                    }
+                const auto what = "angle " + juce::String (angle) + ", scale " + juce::String (scale) + ", region "
+                                  + region.toString();
+                EXPECT_EQ (differing, 0) << what;
+                EXPECT_EQ (written, nonZero) << what;
+            }
+}
+
 TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
 {
     const auto art = texture (180, 140, true);
