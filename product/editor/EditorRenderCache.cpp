@@ -171,11 +171,21 @@ struct SpanStepper
             ++n;
         }
     }
+
+    // As k calls of next(): each adds step, and one more whenever the remainders pass a whole step.
+    void skip (int k) noexcept
+    {
+        const auto v = (juce::int64) modulo + (juce::int64) k * remainder;
+        const auto carries = v > 0 ? (v + numSteps - 1) / numSteps : 0;
+        n += (int) ((juce::int64) k * step + carries);
+        modulo = (int) (v - carries * numSteps);
+    }
 };
 
-// Per source pixel: whether the block of four from it (clamped at the last column and row) holds a pixel
-// that is not transparent black. A bilinear sample reads no pixel outside the block at its clamped
-// position, so where this is 0 the sample is 0 whatever its weights.
+// Per source pixel, how far (in whole pixels along either axis, up to 255) the block of four from it
+// (clamped at the last column and row) lies from one holding a pixel that is not transparent black; 0
+// for such a block. A bilinear sample reads no pixel outside the block at its clamped position, so where
+// this is not 0 the sample is 0 whatever its weights, and so are those landing less than it away.
 void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8>& live)
 {
     const int w = src.width, h = src.height;
@@ -194,9 +204,37 @@ void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8
         for (int x = 0; x < w; ++x)
         {
             const int right = juce::jmin (x + 1, w - 1);
-            row[x] = (juce::uint8) (row[x] | row[right] | below[x] | below[right]);
+            // 0 for a block with a visible pixel, else as far as can be until measured.
+            row[x] = (row[x] | row[right] | below[x] | below[right]) != 0 ? 0 : 255;
         }
     }
+
+    // Two sweeps over the eight neighbours give the distance along the larger axis.
+    const auto at = [&] (int x, int y) -> juce::uint8& { return live[(size_t) y * (size_t) w + (size_t) x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            int d = at (x, y);
+            if (x > 0)
+                d = juce::jmin (d, at (x - 1, y) + 1);
+            if (y > 0)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (x + dx >= 0 && x + dx < w)
+                        d = juce::jmin (d, at (x + dx, y - 1) + 1);
+            at (x, y) = (juce::uint8) d;
+        }
+    for (int y = h; --y >= 0;)
+        for (int x = w; --x >= 0;)
+        {
+            int d = at (x, y);
+            if (x + 1 < w)
+                d = juce::jmin (d, at (x + 1, y) + 1);
+            if (y + 1 < h)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (x + dx >= 0 && x + dx < w)
+                        d = juce::jmin (d, at (x + dx, y + 1) + 1);
+            at (x, y) = (juce::uint8) d;
+        }
 }
 
 // JUCE's fill of a turned ARGB image at full opacity onto transparent pixels, sample for sample: every
@@ -279,12 +317,26 @@ struct TurnedFill
         SpanStepper along ((int) (x1 * 256.0f), (int) (x2 * 256.0f), n, -128);
         SpanStepper down ((int) (y1 * 256.0f), (int) (y2 * 256.0f), n, -128);
         const auto stride = (size_t) src.width;
+        // The most a sample moves along either axis per step, in 1/256 pixels.
+        const int most = juce::jmax (std::abs (along.step), std::abs (along.step + 1), std::abs (down.step),
+                                     std::abs (down.step + 1));
         int first = -1, last = -1;
         for (int i = 0; i < n; ++i, along.next(), down.next())
         {
             const int cx = juce::jlimit (0, maxX, along.n >> 8), cy = juce::jlimit (0, maxY, down.n >> 8);
-            if (live[(size_t) cy * stride + (size_t) cx] == 0)
+            if (const int far = live[(size_t) cy * stride + (size_t) cx]; far != 0)
+            {
+                // The samples that cannot move a whole pixel nearer a visible one are skipped as well.
+                const int k = most > 0 ? ((far - 1) * 256 - 255) / most : n;
+                if (k > 0)
+                {
+                    const int skipped = juce::jmin (k, n - 1 - i);
+                    along.skip (skipped);
+                    down.skip (skipped);
+                    i += skipped;
+                }
                 continue;
+            }
             auto p = sample (along.n, down.n);
             if (alpha != 256)
                 p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
