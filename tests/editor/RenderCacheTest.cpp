@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -233,6 +234,11 @@ juce::Image artWithHoles()
                 data.setPixelColour (x, y, juce::Colours::transparentBlack);
         }
     data.setPixelColour (5, 3, juce::Colours::white);
+    // Visible pixels on the outer rows and columns, where JUCE averages two pixels rather than four.
+    for (int x = 40; x < 60; ++x)
+        data.setPixelColour (x, 0, juce::Colour (0xc0406080).withMultipliedAlpha ((float) x / 60.0f));
+    for (int y = 30; y < 50; ++y)
+        data.setPixelColour (data.width - 1, y, juce::Colours::white);
     return art;
 }
 
@@ -244,40 +250,130 @@ TEST (RenderCache, TurnedLayersAreJucesOwnPixels)
     const auto art = artWithHoles();
     const float angles[] = { 0.0009f, 0.013f, 0.3f, -0.61f, 1.5702f, 1.5714f, 2.9f };
     const float scales[] = { 1.0f, 1.25f, 2.0f, 0.5f, 0.625f };
-    const juce::Rectangle<int> regions[] = { { 0, 0, 400, 400 }, { 131, 97, 150, 140 } };
+    std::vector<juce::AffineTransform> transforms;
     for (const auto angle : angles)
         for (const auto scale : scales)
-            for (const auto region : regions)
+            transforms.push_back (juce::AffineTransform::rotation (angle, 80.0f, 60.0f)
+                                      .scaled (scale)
+                                      .translated (190.37f, 170.81f - 0.13f * scale));
+    // Unturned but scaled, the top edge covering 254/256 of its row: a run JUCE copies rather than blends.
+    for (const auto scale : { 1.25f, 2.0f })
+        transforms.push_back (juce::AffineTransform::scale (scale).translated (40.0f, 30.0f + 2.0f / 256.0f));
+    const juce::Rectangle<int> regions[] = { { 0, 0, 400, 400 }, { 131, 97, 150, 140 } };
+    for (const auto& transform : transforms)
+        for (const auto region : regions)
+        {
+            juce::Image juce (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
             {
-                const auto transform = juce::AffineTransform::rotation (angle, 80.0f, 60.0f)
-                                           .scaled (scale)
-                                           .translated (190.37f, 170.81f - 0.13f * scale);
-                juce::Image juce (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
-                {
-                    juce::Graphics g (juce);
-                    g.reduceClipRegion (region);
-                    g.drawImageTransformed (art, transform);
-                }
-                juce::Image ours (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
-                const auto written = LayerRenderCache::drawTurned (ours, region, art, transform);
-
-                const juce::Image::BitmapData a (juce, juce::Image::BitmapData::readOnly);
-                const juce::Image::BitmapData b (ours, juce::Image::BitmapData::readOnly);
-                int differing = 0;
-                juce::Rectangle<int> nonZero;
-                for (int y = 0; y < 400; ++y)
-                    for (int x = 0; x < 400; ++x)
-                    {
-                        const auto p = *reinterpret_cast<const juce::uint32*> (a.getPixelPointer (x, y));
-                        differing += p != *reinterpret_cast<const juce::uint32*> (b.getPixelPointer (x, y)) ? 1 : 0;
-                        if (p != 0)
-                            nonZero = nonZero.getUnion ({ x, y, 1, 1 });
-                    }
-                const auto what = "angle " + juce::String (angle) + ", scale " + juce::String (scale) + ", region "
-                                  + region.toString();
-                EXPECT_EQ (differing, 0) << what;
-                EXPECT_EQ (written, nonZero) << what;
+                juce::Graphics g (juce);
+                g.reduceClipRegion (region);
+                g.drawImageTransformed (art, transform);
             }
+            juce::Image ours (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
+            const auto written = LayerRenderCache::drawTurned (ours, region, art, transform);
+
+            const juce::Image::BitmapData a (juce, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (ours, juce::Image::BitmapData::readOnly);
+            int differing = 0;
+            juce::Rectangle<int> nonZero;
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 400; ++x)
+                {
+                    const auto p = *reinterpret_cast<const juce::uint32*> (a.getPixelPointer (x, y));
+                    differing += p != *reinterpret_cast<const juce::uint32*> (b.getPixelPointer (x, y)) ? 1 : 0;
+                    if (p != 0)
+                        nonZero = nonZero.getUnion ({ x, y, 1, 1 });
+                }
+            const auto what = "transform " + juce::String (transform.mat00) + " " + juce::String (transform.mat01) + " "
+                              + juce::String (transform.mat02) + " " + juce::String (transform.mat10) + " "
+                              + juce::String (transform.mat11) + " " + juce::String (transform.mat12) + ", region "
+                              + region.toString();
+            EXPECT_EQ (differing, 0) << what;
+            EXPECT_EQ (written, nonZero) << what;
+        }
+}
+
+TEST (RenderCache, TurningLayersBlitJucesOwnPixelsWholeAndFaded)
+{
+    // Two turning layers in every paint share one offscreen image: each must come out as JUCE draws it
+    // offscreen at its device origin and blits it, pixel for pixel, at full opacity and faded (where
+    // JUCE blends a run's first pixel a level higher), with nothing left over from the other layer.
+    const auto holes = artWithHoles();
+    auto framed = texture (120, 90, true);
+    {
+        juce::Image::BitmapData data (framed, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+                if (x < 9 || y < 5 || x > 100 || (x + y) % 37 < 6)
+                    data.setPixelColour (x, y, juce::Colours::transparentBlack);
+    }
+    struct Layer
+    {
+        const juce::Image& art;
+        juce::Rectangle<float> rect;
+        float turn;
+    };
+    // 2x art drawn at half its size, and art at its own.
+    const Layer layers[] = { { holes, { 60.5f, 50.0f, 80.0f, 60.0f }, 1.0f },
+                             { framed, { 50.0f, 40.25f, 120.0f, 90.0f }, -0.7f } };
+    const float angles[] = { 0.0009f, 0.05f, 0.4f, 1.5702f, 1.5714f, -2.2f };
+    const float pixelScales[] = { 1.0f, 1.25f, 2.0f };
+    for (const auto pixelScale : pixelScales)
+        for (const auto opacity : { 1.0f, 0.55f, 0.8007f })
+        {
+            LayerRenderCache cache;
+            for (const auto angle : angles)
+            {
+                cache.nextPaint();
+                const auto toScreenOf = [&] (const Layer& l)
+                { return juce::AffineTransform::rotation (angle * l.turn, 100.0f, 80.0f).translated (5.3f, 2.7f); };
+                // Large enough to hold both layers whole at every pixel scale, as the offscreen path asks.
+                const auto cached = snapshot::drawn (480, 400,
+                                                     [&] (juce::Graphics& g)
+                                                     {
+                                                         g.fillAll (juce::Colour (0xff336699));
+                                                         g.addTransform (juce::AffineTransform::scale (pixelScale));
+                                                         for (const auto& l : layers)
+                                                             cache.draw (g, l.art, l.rect, toScreenOf (l), opacity);
+                                                     });
+                const auto juce = snapshot::drawn (
+                    480, 400,
+                    [&] (juce::Graphics& g)
+                    {
+                        g.fillAll (juce::Colour (0xff336699));
+                        for (const auto& l : layers)
+                        {
+                            juce::Point<int> origin;
+                            const auto& part = cache.visiblePart (l.art, origin);
+                            const auto toDevice =
+                                juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                    .getTransformToFit (l.art.getBounds().toFloat(), l.rect)
+                                    .followedBy (toScreenOf (l).followedBy (juce::AffineTransform::scale (pixelScale)));
+                            const auto area =
+                                l.art.getBounds().toFloat().transformedBy (toDevice).getSmallestIntegerContainer();
+                            const auto partToArea = juce::AffineTransform::translation (origin.toFloat())
+                                                        .followedBy (toDevice)
+                                                        .translated ((float) -area.getX(), (float) -area.getY());
+                            juce::Image off (juce::Image::ARGB, area.getWidth(), area.getHeight(), true,
+                                             juce::SoftwareImageType());
+                            juce::Graphics (off).drawImageTransformed (part, partToArea);
+                            const auto shown = part.getBounds()
+                                                   .toFloat()
+                                                   .transformedBy (partToArea)
+                                                   .getSmallestIntegerContainer()
+                                                   .getIntersection (off.getBounds());
+                            juce::Graphics::ScopedSaveState state (g);
+                            g.setOpacity (opacity);
+                            g.drawImageAt (off.getClippedImage (shown), area.getX() + shown.getX(),
+                                           area.getY() + shown.getY());
+                        }
+                    });
+                const auto d = PictureDifference::of (juce, cached);
+                EXPECT_EQ (d.largest, 0) << "pixel scale " << pixelScale << ", opacity " << opacity << ", angle "
+                                         << angle;
+            }
+            EXPECT_EQ (cache.renderedLayers(), 0);
+        }
 }
 
 TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
