@@ -123,17 +123,42 @@ __attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce:
     }
 }
 
-// A source pixel as premultiplied ARGB.
-juce::uint32 argbAt (const juce::Image::BitmapData& data, int x, int y) noexcept
+// The blend across of one row of ARGB pixels, unrounded: per device column, its two source pixels (at
+// byte offsets) weighted, each channel 256 times its level. Built for AVX2 as well.
+__attribute__ ((target_clones ("avx2", "default"))) void acrossArgb (const juce::uint8* line, const int* left,
+                                                                     const int* right, const juce::uint32* weight,
+                                                                     juce::uint16* out, int n) noexcept
 {
-    const auto* p = data.getPixelPointer (x, y);
-    if (data.pixelFormat == juce::Image::RGB)
+    for (int i = 0; i < n; ++i)
     {
-        juce::PixelARGB c;
-        c.set (*reinterpret_cast<const juce::PixelRGB*> (p));
-        return c.getNativeARGB();
+        juce::uint32 a, b;
+        std::memcpy (&a, line + left[i], 4);
+        std::memcpy (&b, line + right[i], 4);
+        const auto f = weight[i];
+        const auto w = 256 - f;
+        for (int byte = 0; byte < 4; ++byte)
+            out[4 * i + byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * w + ((b >> (8 * byte)) & 255) * f);
     }
-    return *reinterpret_cast<const juce::uint32*> (p);
+}
+
+// The same for RGB pixels, in ARGB byte order with the alpha whole.
+__attribute__ ((target_clones ("avx2", "default"))) void acrossRgb (const juce::uint8* line, const int* left,
+                                                                    const int* right, const juce::uint32* weight,
+                                                                    juce::uint16* out, int n) noexcept
+{
+    static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+                   && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR
+                   && (int) juce::PixelARGB::indexA == 3);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto* a = line + left[i];
+        const auto* b = line + right[i];
+        const auto f = weight[i];
+        const auto w = 256 - f;
+        for (int byte = 0; byte < 3; ++byte)
+            out[4 * i + byte] = (juce::uint16) (a[byte] * w + b[byte] * f);
+        out[4 * i + 3] = (juce::uint16) (255u * 256u);
+    }
 }
 
 // Where JUCE's filter samples the source for a device pixel along one axis, in 1/256 source pixels:
@@ -420,7 +445,7 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
     g.drawImageTransformed (image, placed);
 }
 
-void LayerRenderCache::fillColumns (Columns& c)
+void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
 {
     const int width = c.span.getLength();
     const int height = c.rows;
@@ -429,6 +454,7 @@ void LayerRenderCache::fillColumns (Columns& c)
     // The first half of JUCE's filter, the blend across, without its rounding; where a device column
     // falls outside the source, its nearest column whole.
     columnLeft.resize ((size_t) width);
+    columnRight.resize ((size_t) width);
     columnWeight.resize ((size_t) width);
     const juce::Image::BitmapData in (c.source, juce::Image::BitmapData::readOnly);
     const int maxX = in.width - 1;
@@ -469,26 +495,28 @@ void LayerRenderCache::fillColumns (Columns& c)
         }
         const auto x = at >> 8;
         const bool inside = x >= 0 && x < maxX;
-        columnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);
-        columnWeight[(size_t) i] = inside ? (juce::uint32) (at & 255) : 0u;
+        const auto f = inside ? (juce::uint32) (at & 255) : 0u;
+        const auto from = inside ? x : juce::jlimit (0, maxX, x);
+        // Pixel offsets along the row; a whole left column reads itself twice, never past the row's end.
+        columnLeft[(size_t) i] = from * in.pixelStride;
+        columnRight[(size_t) i] = (f == 0 ? from : from + 1) * in.pixelStride;
+        columnWeight[(size_t) i] = f;
     }
-    for (int y = 0; y < height; ++y)
+
+    const bool rgb = in.pixelFormat == juce::Image::RGB;
+    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
     {
         auto* out = c.levels.data() + (size_t) y * (size_t) width * 4;
-        for (int i = 0; i < width; ++i, out += 4)
-        {
-            const auto x = columnLeft[(size_t) i];
-            const auto f = columnWeight[(size_t) i];
-            const auto a = argbAt (in, x, y);
-            const auto b = f == 0 ? a : argbAt (in, x + 1, y);
-            for (int byte = 0; byte < 4; ++byte)
-                out[byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * (256 - f) + ((b >> (8 * byte)) & 255) * f);
-        }
+        const auto* line = in.getLinePointer (y);
+        if (rgb)
+            acrossRgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
+        else
+            acrossArgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
     }
 }
 
-const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image& source,
-                                                               const juce::AffineTransform& toDevice)
+const LayerRenderCache::Columns*
+LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows)
 {
     const auto fromDevice = toDevice.inverted();
     const auto span = deviceArea (source, toDevice).getHorizontalRange();
@@ -517,18 +545,18 @@ const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image
         // A placement asked for in a second paint holds (a bounce or a squash moves only down) and keeps
         // its columns.
         if (found->levels.empty() && found->paints >= 2)
-            fillColumns (*found);
+            fillColumns (*found, { 0, found->rows });
         if (! found->levels.empty())
             return found;
     }
 
-    // One that changes every paint (a growth) has its columns made for this draw alone.
+    // One that changes every paint (a growth) has its columns made for this draw alone, over the rows it reads.
     oneOff.source = source;
     oneOff.scale = fromDevice.mat00;
     oneOff.offset = fromDevice.mat02;
     oneOff.span = span;
     oneOff.rows = source.getHeight();
-    fillColumns (oneOff);
+    fillColumns (oneOff, rows);
     oneOff.source = {};
     return &oneOff;
 }
@@ -536,21 +564,39 @@ const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image
 bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, const juce::Image& source,
                                         const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity)
 {
-    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || ! (toDevice.mat11 > 0.0f))
+    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || ! (toDevice.mat11 > 0.0f)
+        || (source.getFormat() != juce::Image::ARGB && source.getFormat() != juce::Image::RGB))
         return false;
 
-    const auto* c = columnsFor (source, toDevice);
+    const auto layerArea = deviceArea (source, toDevice);
+    const auto area = layerArea.getIntersection (clip);
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+
+    // The second half of the filter, the blend down: per device row, its two source rows and the weight
+    // of the lower one; where a row falls outside the source, its nearest row whole.
+    const auto fromDevice = toDevice.inverted();
+    const int maxY = source.getHeight() - 1;
+    rowUpper.resize ((size_t) juce::jmax (0, h));
+    rowWeight.resize ((size_t) juce::jmax (0, h));
+    juce::Range<int> rows;
+    for (int row = 0; row < h; ++row)
+    {
+        const auto at = sourcePosition (fromDevice.mat11, fromDevice.mat12, area.getY() + row);
+        const auto y = at >> 8;
+        const bool inside = y >= 0 && y < maxY;
+        rowUpper[(size_t) row] = inside ? y : juce::jlimit (0, maxY, y);
+        rowWeight[(size_t) row] = inside ? (juce::uint32) (at & 255) : 0u;
+        const juce::Range<int> read (rowUpper[(size_t) row], rowUpper[(size_t) row] + (inside ? 2 : 1));
+        rows = row == 0 ? read : rows.getUnionWith (read);
+    }
+
+    const auto* c = columnsFor (source, toDevice, rows);
     if (c == nullptr)
         return false;
-
-    const auto area = deviceArea (source, toDevice)
-                          .getIntersection (clip)
-                          .getIntersection ({ c->span.getStart(), clip.getY(), c->span.getLength(), clip.getHeight() });
     if (area.isEmpty())
         return true;
 
-    const int w = area.getWidth();
-    const int h = area.getHeight();
     // An opaque layer is blitted as a copy rather than blended.
     const bool opaque = ! source.hasAlphaChannel();
     auto& target = opaque ? movedOpaque : moved;
@@ -561,22 +607,16 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     if (opaque && rowBytes.size() < (size_t) w * 4)
         rowBytes.resize ((size_t) w * 4);
 
-    const auto fromDevice = toDevice.inverted();
     {
         juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
-        const int maxY = c->rows - 1;
         const auto stride = (size_t) c->span.getLength() * 4;
         const auto* levels = c->levels.data() + (size_t) (area.getX() - c->span.getStart()) * 4;
         const int n = w * 4;
         for (int row = 0; row < h; ++row)
         {
-            // The second half: the blend down, rounded as JUCE rounds the whole.
-            const auto at = sourcePosition (fromDevice.mat11, fromDevice.mat12, area.getY() + row);
-            const auto y = at >> 8;
-            const bool inside = y >= 0 && y < maxY;
-            const auto f = inside ? (juce::uint32) (at & 255) : 0u;
-            const auto* upper = levels + (size_t) (inside ? y : juce::jlimit (0, maxY, y)) * stride;
-            const auto* lower = inside ? upper + stride : upper;
+            const auto f = rowWeight[(size_t) row];
+            const auto* upper = levels + (size_t) rowUpper[(size_t) row] * stride;
+            const auto* lower = f != 0 ? upper + stride : upper;
             auto* line = out.getLinePointer (row);
             if (opaque)
             {

@@ -93,8 +93,9 @@ private:
     // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
     bool drawAxisAligned (juce::Graphics&, float deviceScale, const juce::Image& source,
                           const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
-    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice);
-    void fillColumns (Columns&);
+    // rows: the source rows this draw reads, all that a placement made for it alone is filled in.
+    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows);
+    void fillColumns (Columns&, juce::Range<int> rows);
     void composeMasked (juce::Graphics&, float deviceScale, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
@@ -110,8 +111,10 @@ private:
     std::vector<Entry> entries;
     std::vector<Columns> columns;
     Columns oneOff;                             // the columns of a placement that moves across every paint
-    std::vector<int> columnLeft;                // per device column: the source column on its left
-    std::vector<juce::uint32> columnWeight;     // and the weight of the one to its right
+    std::vector<int> columnLeft, columnRight;   // per device column: the byte offsets of its two source pixels
+    std::vector<juce::uint32> columnWeight;     // and the weight of the right one
+    std::vector<int> rowUpper;                  // per device row being drawn: the source row above it
+    std::vector<juce::uint32> rowWeight;        // and the weight of the one below
     juce::Image moved, movedOpaque;             // an axis-aligned layer's device pixels, resampled down
     std::vector<juce::uint8> rowBytes;          // one opaque row before it loses its alpha
     juce::Image scratch;                        // a masked layer's pixels, composed
