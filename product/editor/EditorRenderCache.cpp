@@ -19,6 +19,8 @@ constexpr int maxPixels = 4096 * 4096;
 constexpr size_t opaqueRemembered = 16;
 // Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
 constexpr int maskBand = 16;
+// Device rows of an axis-aligned layer that share the columns resampled and blitted.
+constexpr int shownBand = 4;
 // Transparent pixels kept around a cropped layer: the bilinear filter reads one beyond a sample, and
 // JUCE takes an edge pixel for anything past the image, which must stay a transparent one.
 constexpr int cropMargin = 2;
@@ -450,6 +452,7 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
     const int width = c.span.getLength();
     const int height = c.rows;
     c.levels.resize ((size_t) width * (size_t) height * 4);
+    c.shown.resize ((size_t) height);
 
     // The first half of JUCE's filter, the blend across, without its rounding; where a device column
     // falls outside the source, its nearest column whole.
@@ -509,9 +512,25 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
         auto* out = c.levels.data() + (size_t) y * (size_t) width * 4;
         const auto* line = in.getLinePointer (y);
         if (rgb)
+        {
             acrossRgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
-        else
-            acrossArgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
+            continue;
+        }
+        acrossArgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
+
+        // The columns between the row's first and last that are not wholly clear.
+        const auto clear = [out] (int i)
+        {
+            juce::uint64 levels;
+            std::memcpy (&levels, out + 4 * i, sizeof (levels));
+            return levels == 0;
+        };
+        int start = 0, end = width;
+        while (start < end && clear (start))
+            ++start;
+        while (end > start && clear (end - 1))
+            --end;
+        c.shown[(size_t) y] = { start, end };
     }
 }
 
@@ -532,7 +551,7 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
     if (found == nullptr && columns.size() < entryCapacity)
     {
         columns.push_back (
-            { source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, paintNumber, 0 });
+            { source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, {}, paintNumber, 0 });
         found = &columns.back();
     }
 
@@ -607,43 +626,108 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     if (opaque && rowBytes.size() < (size_t) w * 4)
         rowBytes.resize ((size_t) w * 4);
 
+    // A clear pixel blended is no change, so of a layer with a clear surround only what is not clear is
+    // resampled and blitted: per band of device rows, the columns where either source row behind any of
+    // its rows is not clear. Pixels outside the bands are left as they are in the target, and kept out
+    // of the blit by a clip of the bands.
+    shownBands.clear();
+    juce::Rectangle<int> shown;
+    int bands = 0;
     {
         juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
         const auto stride = (size_t) c->span.getLength() * 4;
-        const auto* levels = c->levels.data() + (size_t) (area.getX() - c->span.getStart()) * 4;
-        const int n = w * 4;
-        for (int row = 0; row < h; ++row)
+        const int fromSpan = area.getX() - c->span.getStart();
+        const auto* levels = c->levels.data() + (size_t) fromSpan * 4;
+        const juce::Range<int> areaColumns (0, w);
+        juce::Rectangle<int> pending;
+        for (int top = 0; top < h; top += shownBand)
         {
-            const auto f = rowWeight[(size_t) row];
-            const auto* upper = levels + (size_t) rowUpper[(size_t) row] * stride;
-            const auto* lower = f != 0 ? upper + stride : upper;
-            auto* line = out.getLinePointer (row);
-            if (opaque)
+            const int bottom = juce::jmin (h, top + shownBand);
+            auto drawn = areaColumns;
+            if (! opaque)
             {
-                // The column levels are in ARGB byte order, whose first three bytes are an RGB pixel's.
-                static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
-                               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR);
-                blendRows (upper, lower, f, rowBytes.data(), n);
-                for (int x = 0; x < w; ++x)
-                    std::memcpy (line + x * 3, rowBytes.data() + x * 4, 3);
+                int start = w, end = 0;
+                for (int row = top; row < bottom; ++row)
+                {
+                    const auto upper = (size_t) rowUpper[(size_t) row];
+                    for (const auto& s :
+                         { c->shown[upper], c->shown[rowWeight[(size_t) row] != 0 ? upper + 1 : upper] })
+                        if (! s.isEmpty())
+                        {
+                            start = juce::jmin (start, s.getStart() - fromSpan);
+                            end = juce::jmax (end, s.getEnd() - fromSpan);
+                        }
+                }
+                // With a clear pixel either side: where a run of JUCE's fill starts, a pixel is blended at
+                // the opacity alone rather than at the run's level times it, which at full level differ.
+                if (start < end)
+                    drawn = areaColumns.getIntersectionWith ({ start - 1, end + 1 });
+                else
+                    drawn = {};
             }
-            else
+
+            if (! drawn.isEmpty())
             {
-                blendRows (upper, lower, f, line, n);
+                const int n = drawn.getLength() * 4;
+                for (int row = top; row < bottom; ++row)
+                {
+                    const auto f = rowWeight[(size_t) row];
+                    const auto* upper = levels + (size_t) rowUpper[(size_t) row] * stride + drawn.getStart() * 4;
+                    const auto* lower = f != 0 ? upper + stride : upper;
+                    auto* line = out.getLinePointer (row);
+                    if (opaque)
+                    {
+                        // The column levels are in ARGB byte order, whose first three bytes are an RGB pixel's.
+                        static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+                                       && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR);
+                        blendRows (upper, lower, f, rowBytes.data(), n);
+                        for (int x = 0; x < w; ++x)
+                            std::memcpy (line + x * 3, rowBytes.data() + x * 4, 3);
+                    }
+                    else
+                    {
+                        blendRows (upper, lower, f, line + drawn.getStart() * 4, n);
+                    }
+                }
             }
+
+            // Bands of the same columns one under another make one rectangle.
+            const juce::Rectangle<int> band (area.getX() + drawn.getStart(), area.getY() + top, drawn.getLength(),
+                                             bottom - top);
+            if (! pending.isEmpty()
+                && (band.isEmpty() || band.getX() != pending.getX() || band.getWidth() != pending.getWidth()))
+            {
+                shownBands.addRectangle (pending.toFloat());
+                shown = shown.getUnion (pending);
+                ++bands;
+                pending = {};
+            }
+            if (! band.isEmpty())
+                pending = pending.isEmpty() ? band : pending.getUnion (band);
+        }
+        if (! pending.isEmpty())
+        {
+            shownBands.addRectangle (pending.toFloat());
+            shown = shown.getUnion (pending);
+            ++bands;
         }
     }
+    if (shown.isEmpty())
+        return true;
 
     // The layer's outline clips as JUCE's fill of a transformed image does, where the edges cover their
     // device pixels only partly.
-    // The clip is narrowed to the layer first, so the outline's per-row table spans the layer alone.
+    // The clip is narrowed to what is shown first, so the outline's per-row table spans that alone.
+    const auto toContext = juce::AffineTransform::scale (1.0f / deviceScale);
     juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (
-        area.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / deviceScale)).getSmallestIntegerContainer());
+    g.reduceClipRegion (shown.toFloat().transformedBy (toContext).getSmallestIntegerContainer());
+    // One band alone is bounded by the part of the target blitted.
+    if (bands > 1)
+        g.reduceClipRegion (shownBands, toContext);
     juce::Path outline;
     outline.addRectangle (source.getBounds().toFloat());
-    g.reduceClipRegion (outline, toDevice.scaled (1.0f / deviceScale));
-    blit (g, deviceScale, target.getClippedImage ({ 0, 0, w, h }), area.getPosition(), opacity);
+    g.reduceClipRegion (outline, toDevice.followedBy (toContext));
+    blit (g, deviceScale, target.getClippedImage (shown - area.getPosition()), shown.getPosition(), opacity);
     return true;
 }
 

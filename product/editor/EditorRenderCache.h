@@ -86,6 +86,8 @@ private:
         int rows = 0;                      // the source's
         // Per channel in ARGB byte order, 256 times the level, span wide by rows high; empty until asked for twice.
         std::vector<juce::uint16> levels;
+        // Per row of a layer with alpha: the columns from its first to its last one not wholly clear.
+        std::vector<juce::Range<int>> shown;
         int lastPaint = 0;
         int paints = 0;
     };
@@ -117,6 +119,7 @@ private:
     std::vector<juce::uint32> rowWeight;        // and the weight of the one below
     juce::Image moved, movedOpaque;             // an axis-aligned layer's device pixels, resampled down
     std::vector<juce::uint8> rowBytes;          // one opaque row before it loses its alpha
+    juce::Path shownBands;                      // the device rectangles of a layer's resampled pixels
     juce::Image scratch;                        // a masked layer's pixels, composed
     juce::Image turned;                         // a turned layer's device pixels
     std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
