@@ -25,6 +25,12 @@ constexpr int shownBand = 4;
 // JUCE takes an edge pixel for anything past the image, which must stay a transparent one.
 constexpr int cropMargin = 2;
 
+// Channels of an axis-aligned layer's columns: an opaque layer's are written straight into RGB rows.
+int channelsOf (const juce::Image& source)
+{
+    return source.getFormat() == juce::Image::RGB ? 3 : 4;
+}
+
 juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height)
 {
     return { format, width, height, true, juce::SoftwareImageType() };
@@ -143,14 +149,11 @@ __attribute__ ((target_clones ("avx2", "default"))) void acrossArgb (const juce:
     }
 }
 
-// The same for RGB pixels, in ARGB byte order with the alpha whole.
+// The same for RGB pixels, three channels in their own order.
 __attribute__ ((target_clones ("avx2", "default"))) void acrossRgb (const juce::uint8* line, const int* left,
                                                                     const int* right, const juce::uint32* weight,
                                                                     juce::uint16* out, int n) noexcept
 {
-    static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
-                   && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR
-                   && (int) juce::PixelARGB::indexA == 3);
     for (int i = 0; i < n; ++i)
     {
         const auto* a = line + left[i];
@@ -158,8 +161,7 @@ __attribute__ ((target_clones ("avx2", "default"))) void acrossRgb (const juce::
         const auto f = weight[i];
         const auto w = 256 - f;
         for (int byte = 0; byte < 3; ++byte)
-            out[4 * i + byte] = (juce::uint16) (a[byte] * w + b[byte] * f);
-        out[4 * i + 3] = (juce::uint16) (255u * 256u);
+            out[3 * i + byte] = (juce::uint16) (a[byte] * w + b[byte] * f);
     }
 }
 
@@ -235,7 +237,6 @@ void LayerRenderCache::clear()
     cropped.clear();
     moved = {};
     movedOpaque = {};
-    rowBytes.clear();
     oneOff = {};
     scratch = {};
     turned = {};
@@ -451,7 +452,7 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
 {
     const int width = c.span.getLength();
     const int height = c.rows;
-    c.levels.resize ((size_t) width * (size_t) height * 4);
+    c.levels.resize ((size_t) width * (size_t) height * (size_t) c.channels);
     c.shown.resize ((size_t) height);
 
     // The first half of JUCE's filter, the blend across, without its rounding; where a device column
@@ -506,10 +507,10 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
         columnWeight[(size_t) i] = f;
     }
 
-    const bool rgb = in.pixelFormat == juce::Image::RGB;
+    const bool rgb = c.channels == 3;
     for (int y = rows.getStart(); y < rows.getEnd(); ++y)
     {
-        auto* out = c.levels.data() + (size_t) y * (size_t) width * 4;
+        auto* out = c.levels.data() + (size_t) y * (size_t) width * (size_t) c.channels;
         const auto* line = in.getLinePointer (y);
         if (rgb)
         {
@@ -550,8 +551,16 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
 
     if (found == nullptr && columns.size() < entryCapacity)
     {
-        columns.push_back (
-            { source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, {}, paintNumber, 0 });
+        columns.push_back ({ source,
+                             fromDevice.mat00,
+                             fromDevice.mat02,
+                             span,
+                             source.getHeight(),
+                             channelsOf (source),
+                             {},
+                             {},
+                             paintNumber,
+                             0 });
         found = &columns.back();
     }
 
@@ -575,6 +584,7 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
     oneOff.offset = fromDevice.mat02;
     oneOff.span = span;
     oneOff.rows = source.getHeight();
+    oneOff.channels = channelsOf (source);
     fillColumns (oneOff, rows);
     oneOff.source = {};
     return &oneOff;
@@ -623,9 +633,6 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
         target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (w, target.getWidth()),
                               juce::jmax (h, target.getHeight()));
 
-    if (opaque && rowBytes.size() < (size_t) w * 4)
-        rowBytes.resize ((size_t) w * 4);
-
     // A clear pixel blended is no change, so of a layer with a clear surround only what is not clear is
     // resampled and blitted: per band of device rows, the columns where either source row behind any of
     // its rows is not clear. Pixels outside the bands are left as they are in the target, and kept out
@@ -635,9 +642,10 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     int bands = 0;
     {
         juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
-        const auto stride = (size_t) c->span.getLength() * 4;
+        const int channels = c->channels;
+        const auto stride = (size_t) c->span.getLength() * (size_t) channels;
         const int fromSpan = area.getX() - c->span.getStart();
-        const auto* levels = c->levels.data() + (size_t) fromSpan * 4;
+        const auto* levels = c->levels.data() + (size_t) (fromSpan * channels);
         const juce::Range<int> areaColumns (0, w);
         juce::Rectangle<int> pending;
         for (int top = 0; top < h; top += shownBand)
@@ -668,26 +676,14 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
 
             if (! drawn.isEmpty())
             {
-                const int n = drawn.getLength() * 4;
+                const int n = drawn.getLength() * channels;
                 for (int row = top; row < bottom; ++row)
                 {
                     const auto f = rowWeight[(size_t) row];
-                    const auto* upper = levels + (size_t) rowUpper[(size_t) row] * stride + drawn.getStart() * 4;
+                    const auto* upper =
+                        levels + (size_t) rowUpper[(size_t) row] * stride + (size_t) (drawn.getStart() * channels);
                     const auto* lower = f != 0 ? upper + stride : upper;
-                    auto* line = out.getLinePointer (row);
-                    if (opaque)
-                    {
-                        // The column levels are in ARGB byte order, whose first three bytes are an RGB pixel's.
-                        static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
-                                       && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR);
-                        blendRows (upper, lower, f, rowBytes.data(), n);
-                        for (int x = 0; x < w; ++x)
-                            std::memcpy (line + x * 3, rowBytes.data() + x * 4, 3);
-                    }
-                    else
-                    {
-                        blendRows (upper, lower, f, line + drawn.getStart() * 4, n);
-                    }
+                    blendRows (upper, lower, f, out.getLinePointer (row) + drawn.getStart() * channels, n);
                 }
             }
 

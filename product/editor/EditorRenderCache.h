@@ -84,7 +84,9 @@ private:
         float scale = 1.0f, offset = 0.0f; // source x from device x
         juce::Range<int> span;             // device columns
         int rows = 0;                      // the source's
-        // Per channel in ARGB byte order, 256 times the level, span wide by rows high; empty until asked for twice.
+        int channels = 4;                  // an RGB source's 3, else ARGB's 4
+        // Per channel in the source's byte order, 256 times the level, span wide by rows high; empty until
+        // asked for twice.
         std::vector<juce::uint16> levels;
         // Per row of a layer with alpha: the columns from its first to its last one not wholly clear.
         std::vector<juce::Range<int>> shown;
@@ -118,7 +120,6 @@ private:
     std::vector<int> rowUpper;                  // per device row being drawn: the source row above it
     std::vector<juce::uint32> rowWeight;        // and the weight of the one below
     juce::Image moved, movedOpaque;             // an axis-aligned layer's device pixels, resampled down
-    std::vector<juce::uint8> rowBytes;          // one opaque row before it loses its alpha
     juce::Path shownBands;                      // the device rectangles of a layer's resampled pixels
     juce::Image scratch;                        // a masked layer's pixels, composed
     juce::Image turned;                         // a turned layer's device pixels
