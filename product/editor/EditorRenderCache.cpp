@@ -452,7 +452,10 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
 {
     const int width = c.span.getLength();
     const int height = c.rows;
-    c.levels.resize ((size_t) width * (size_t) height * (size_t) c.channels);
+    // The one-off's storage only grows, so it is neither moved nor zeroed over again every paint.
+    const auto size = (size_t) width * (size_t) height * (size_t) c.channels;
+    if (c.levels.size() < size)
+        c.levels.resize (size);
     c.shown.resize ((size_t) height);
 
     // The first half of JUCE's filter, the blend across, without its rounding; where a device column
@@ -637,9 +640,16 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     // resampled and blitted: per band of device rows, the columns where either source row behind any of
     // its rows is not clear. Pixels outside the bands are left as they are in the target, and kept out
     // of the blit by a clip of the bands.
+    // The clip is the bands within the layer's outline, which covers its edge pixels only partly as
+    // JUCE's fill of a transformed image does.
     shownBands.clear();
     juce::Rectangle<int> shown;
-    int bands = 0;
+    const auto outline = source.getBounds().toFloat().transformedBy (toDevice);
+    const auto addBand = [&] (juce::Rectangle<int> band)
+    {
+        shownBands.addRectangle (band.toFloat().getIntersection (outline));
+        shown = shown.getUnion (band);
+    };
     {
         juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
         const int channels = c->channels;
@@ -693,36 +703,23 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
             if (! pending.isEmpty()
                 && (band.isEmpty() || band.getX() != pending.getX() || band.getWidth() != pending.getWidth()))
             {
-                shownBands.addRectangle (pending.toFloat());
-                shown = shown.getUnion (pending);
-                ++bands;
+                addBand (pending);
                 pending = {};
             }
             if (! band.isEmpty())
                 pending = pending.isEmpty() ? band : pending.getUnion (band);
         }
         if (! pending.isEmpty())
-        {
-            shownBands.addRectangle (pending.toFloat());
-            shown = shown.getUnion (pending);
-            ++bands;
-        }
+            addBand (pending);
     }
     if (shown.isEmpty())
         return true;
 
-    // The layer's outline clips as JUCE's fill of a transformed image does, where the edges cover their
-    // device pixels only partly.
-    // The clip is narrowed to what is shown first, so the outline's per-row table spans that alone.
+    // The clip is narrowed to what is shown first, so the bands' per-row table spans that alone.
     const auto toContext = juce::AffineTransform::scale (1.0f / deviceScale);
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (shown.toFloat().transformedBy (toContext).getSmallestIntegerContainer());
-    // One band alone is bounded by the part of the target blitted.
-    if (bands > 1)
-        g.reduceClipRegion (shownBands, toContext);
-    juce::Path outline;
-    outline.addRectangle (source.getBounds().toFloat());
-    g.reduceClipRegion (outline, toDevice.followedBy (toContext));
+    g.reduceClipRegion (shownBands, toContext);
     blit (g, deviceScale, target.getClippedImage (shown - area.getPosition()), shown.getPosition(), opacity);
     return true;
 }
