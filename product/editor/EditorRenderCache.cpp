@@ -19,8 +19,10 @@ constexpr int maxPixels = 4096 * 4096;
 constexpr size_t opaqueRemembered = 16;
 // Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
 constexpr int maskBand = 16;
-// Device rows of an axis-aligned layer that share the columns resampled and blitted.
+// Device rows of an axis-aligned layer that share the columns resampled and blitted, and the columns
+// of a layer's row taken together in telling what is clear.
 constexpr int shownBand = 4;
+constexpr int blockColumns = 16;
 // Transparent pixels kept around a cropped layer: the bilinear filter reads one beyond a sample, and
 // JUCE takes an edge pixel for anything past the image, which must stay a transparent one.
 constexpr int cropMargin = 2;
@@ -456,7 +458,8 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
     const auto size = (size_t) width * (size_t) height * (size_t) c.channels;
     if (c.levels.size() < size)
         c.levels.resize (size);
-    c.shown.resize ((size_t) height);
+    c.blockWords = ((width + blockColumns - 1) / blockColumns + 63) / 64;
+    c.blocks.resize ((size_t) height * (size_t) c.blockWords);
 
     // The first half of JUCE's filter, the blend across, without its rounding; where a device column
     // falls outside the source, its nearest column whole.
@@ -522,19 +525,23 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
         }
         acrossArgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
 
-        // The columns between the row's first and last that are not wholly clear.
-        const auto clear = [out] (int i)
+        // Which blocks of columns are not wholly clear.
+        auto* blocks = c.blocks.data() + (size_t) y * (size_t) c.blockWords;
+        std::fill (blocks, blocks + c.blockWords, (juce::uint64) 0);
+        for (int b = 0; b * blockColumns < width; ++b)
         {
-            juce::uint64 levels;
-            std::memcpy (&levels, out + 4 * i, sizeof (levels));
-            return levels == 0;
-        };
-        int start = 0, end = width;
-        while (start < end && clear (start))
-            ++start;
-        while (end > start && clear (end - 1))
-            --end;
-        c.shown[(size_t) y] = { start, end };
+            const auto* level = out + 4 * b * blockColumns;
+            const auto* end = out + 4 * juce::jmin (width, (b + 1) * blockColumns);
+            juce::uint64 any = 0;
+            for (; level < end; level += 4)
+            {
+                juce::uint64 four;
+                std::memcpy (&four, level, sizeof (four));
+                any |= four;
+            }
+            if (any != 0)
+                blocks[b >> 6] |= (juce::uint64) 1 << (b & 63);
+        }
     }
 }
 
@@ -562,6 +569,7 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
                              channelsOf (source),
                              {},
                              {},
+                             0,
                              paintNumber,
                              0 });
         found = &columns.back();
@@ -645,11 +653,6 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     shownBands.clear();
     juce::Rectangle<int> shown;
     const auto outline = source.getBounds().toFloat().transformedBy (toDevice);
-    const auto addBand = [&] (juce::Rectangle<int> band)
-    {
-        shownBands.addRectangle (band.toFloat().getIntersection (outline));
-        shown = shown.getUnion (band);
-    };
     {
         juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
         const int channels = c->channels;
@@ -657,60 +660,84 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
         const int fromSpan = area.getX() - c->span.getStart();
         const auto* levels = c->levels.data() + (size_t) (fromSpan * channels);
         const juce::Range<int> areaColumns (0, w);
-        juce::Rectangle<int> pending;
+        const int words = c->blockWords;
+        const int blocks = (c->span.getLength() + blockColumns - 1) / blockColumns;
+        bandBlocks.resize ((size_t) words);
+        runs.clear();
+        pendingRuns.clear();
+        int pendingTop = 0;
+        const auto flush = [&] (int bottom)
+        {
+            for (const auto& run : pendingRuns)
+            {
+                const auto rect =
+                    juce::Rectangle<int>::leftTopRightBottom (area.getX() + run.getStart(), area.getY() + pendingTop,
+                                                              area.getX() + run.getEnd(), area.getY() + bottom);
+                shownBands.addRectangle (rect.toFloat().getIntersection (outline));
+                shown = shown.getUnion (rect);
+            }
+        };
         for (int top = 0; top < h; top += shownBand)
         {
             const int bottom = juce::jmin (h, top + shownBand);
-            auto drawn = areaColumns;
-            if (! opaque)
+            runs.clear();
+            if (opaque)
             {
-                int start = w, end = 0;
+                runs.push_back (areaColumns);
+            }
+            else
+            {
+                std::fill (bandBlocks.begin(), bandBlocks.end(), (juce::uint64) 0);
                 for (int row = top; row < bottom; ++row)
                 {
                     const auto upper = (size_t) rowUpper[(size_t) row];
-                    for (const auto& s :
-                         { c->shown[upper], c->shown[rowWeight[(size_t) row] != 0 ? upper + 1 : upper] })
-                        if (! s.isEmpty())
-                        {
-                            start = juce::jmin (start, s.getStart() - fromSpan);
-                            end = juce::jmax (end, s.getEnd() - fromSpan);
-                        }
+                    const auto lower = rowWeight[(size_t) row] != 0 ? upper + 1 : upper;
+                    for (int k = 0; k < words; ++k)
+                        bandBlocks[(size_t) k] |= c->blocks[upper * (size_t) words + (size_t) k]
+                                                  | c->blocks[lower * (size_t) words + (size_t) k];
                 }
-                // With a clear pixel either side: where a run of JUCE's fill starts, a pixel is blended at
-                // the opacity alone rather than at the run's level times it, which at full level differ.
-                if (start < end)
-                    drawn = areaColumns.getIntersectionWith ({ start - 1, end + 1 });
-                else
-                    drawn = {};
+                const auto set = [this] (int b) { return ((bandBlocks[(size_t) (b >> 6)] >> (b & 63)) & 1) != 0; };
+                for (int b = 0; b < blocks;)
+                {
+                    if (! set (b))
+                    {
+                        ++b;
+                        continue;
+                    }
+                    const int first = b;
+                    while (b < blocks && set (b))
+                        ++b;
+                    // With a clear pixel either side: where a run of JUCE's fill starts, a pixel is blended
+                    // at the opacity alone rather than at the run's level times it, which at full level differ.
+                    const auto run = areaColumns.getIntersectionWith (
+                        { first * blockColumns - 1 - fromSpan, b * blockColumns + 1 - fromSpan });
+                    if (! run.isEmpty())
+                        runs.push_back (run);
+                }
             }
 
-            if (! drawn.isEmpty())
+            for (const auto& run : runs)
             {
-                const int n = drawn.getLength() * channels;
+                const int n = run.getLength() * channels;
                 for (int row = top; row < bottom; ++row)
                 {
                     const auto f = rowWeight[(size_t) row];
                     const auto* upper =
-                        levels + (size_t) rowUpper[(size_t) row] * stride + (size_t) (drawn.getStart() * channels);
+                        levels + (size_t) rowUpper[(size_t) row] * stride + (size_t) (run.getStart() * channels);
                     const auto* lower = f != 0 ? upper + stride : upper;
-                    blendRows (upper, lower, f, out.getLinePointer (row) + drawn.getStart() * channels, n);
+                    blendRows (upper, lower, f, out.getLinePointer (row) + run.getStart() * channels, n);
                 }
             }
 
-            // Bands of the same columns one under another make one rectangle.
-            const juce::Rectangle<int> band (area.getX() + drawn.getStart(), area.getY() + top, drawn.getLength(),
-                                             bottom - top);
-            if (! pending.isEmpty()
-                && (band.isEmpty() || band.getX() != pending.getX() || band.getWidth() != pending.getWidth()))
+            // Bands of the same runs one under another make one rectangle per run.
+            if (runs != pendingRuns)
             {
-                addBand (pending);
-                pending = {};
+                flush (top);
+                pendingRuns = runs;
+                pendingTop = top;
             }
-            if (! band.isEmpty())
-                pending = pending.isEmpty() ? band : pending.getUnion (band);
         }
-        if (! pending.isEmpty())
-            addBand (pending);
+        flush (h);
     }
     if (shown.isEmpty())
         return true;

@@ -88,8 +88,9 @@ private:
         // Per channel in the source's byte order, 256 times the level, span wide by rows high; empty until
         // asked for twice.
         std::vector<juce::uint16> levels;
-        // Per row of a layer with alpha: the columns from its first to its last one not wholly clear.
-        std::vector<juce::Range<int>> shown;
+        // Per row of a layer with alpha, a bit per block of columns that is not wholly clear.
+        std::vector<juce::uint64> blocks;
+        int blockWords = 0; // per row
         int lastPaint = 0;
         int paints = 0;
     };
@@ -114,20 +115,22 @@ private:
 
     std::vector<Entry> entries;
     std::vector<Columns> columns;
-    Columns oneOff;                             // the columns of a placement that moves across every paint
-    std::vector<int> columnLeft, columnRight;   // per device column: the byte offsets of its two source pixels
-    std::vector<juce::uint32> columnWeight;     // and the weight of the right one
-    std::vector<int> rowUpper;                  // per device row being drawn: the source row above it
-    std::vector<juce::uint32> rowWeight;        // and the weight of the one below
-    juce::Image moved, movedOpaque;             // an axis-aligned layer's device pixels, resampled down
-    juce::Path shownBands;                      // the device rectangles of a layer's resampled pixels
-    juce::Image scratch;                        // a masked layer's pixels, composed
-    juce::Image turned;                         // a turned layer's device pixels
-    std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
-    std::vector<juce::uint32> opaqueRow;        // one row of an opaque layer as ARGB
-    std::vector<int> maskColumnLeft;            // per device column under the area: the mask column on its left
-    std::vector<juce::uint32> maskColumnWeight; // and the weight of the one to its right
-    std::vector<juce::uint16> maskAcross;       // per mask row, 256 times its level at those columns
+    Columns oneOff;                                  // the columns of a placement that moves across every paint
+    std::vector<int> columnLeft, columnRight;        // per device column: the byte offsets of its two source pixels
+    std::vector<juce::uint32> columnWeight;          // and the weight of the right one
+    std::vector<int> rowUpper;                       // per device row being drawn: the source row above it
+    std::vector<juce::uint32> rowWeight;             // and the weight of the one below
+    juce::Image moved, movedOpaque;                  // an axis-aligned layer's device pixels, resampled down
+    juce::Path shownBands;                           // the device rectangles of a layer's resampled pixels
+    std::vector<juce::uint64> bandBlocks;            // the blocks not clear behind a band of device rows
+    std::vector<juce::Range<int>> runs, pendingRuns; // the columns resampled in a band, and in those above it
+    juce::Image scratch;                             // a masked layer's pixels, composed
+    juce::Image turned;                              // a turned layer's device pixels
+    std::vector<juce::uint8> maskLevels;             // the mask's coverage over the same pixels
+    std::vector<juce::uint32> opaqueRow;             // one row of an opaque layer as ARGB
+    std::vector<int> maskColumnLeft;                 // per device column under the area: the mask column on its left
+    std::vector<juce::uint32> maskColumnWeight;      // and the weight of the one to its right
+    std::vector<juce::uint16> maskAcross;            // per mask row, 256 times its level at those columns
     std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
     int maskStart = 0, maskWidth = 0;
     int paintNumber = 1;

@@ -166,7 +166,7 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
 
 TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsThem)
 {
-    // Art with a clear surround, a clear hole, clear rows across it and hard edges to all of them, as
+    // Art with a clear surround, a wide clear hole, clear rows across it and hard edges to all of them, as
     // the drummer's layers are, drawn over a layer with none that is resampled first: what the cache
     // leaves out as clear must be exactly what JUCE would have blended as nothing, and nothing of the
     // layer before may show through. Placed where every sample lands on a whole 1/256 of a pixel, the
@@ -183,7 +183,7 @@ TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsT
             {
                 const bool surround =
                     holes ? x < 13 || x >= 81 || y < 7 || y >= 63 : x < 2 || x >= 94 || y < 2 || y >= 70;
-                const bool hole = holes && x >= 40 && x < 52 && y >= 25 && y < 41;
+                const bool hole = holes && x >= 34 && x < 62 && y >= 25 && y < 41;
                 const bool rows = holes && y >= 47 && y < 53;
                 if (surround || hole || rows)
                     data.setPixelColour (x, y, juce::Colours::transparentBlack);
