@@ -166,11 +166,12 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
 
 TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsThem)
 {
-    // Art with a clear surround, a wide clear hole, clear rows across it and hard edges to all of them, as
-    // the drummer's layers are, drawn over a layer with none that is resampled first: what the cache
-    // leaves out as clear must be exactly what JUCE would have blended as nothing, and nothing of the
-    // layer before may show through. Placed where every sample lands on a whole 1/256 of a pixel, the
-    // two passes are JUCE's filter to the level, so the pictures must be equal, faded or not.
+    // Art with a clear surround whose edge steps across, a wide clear hole, clear rows across it and hard
+    // edges to all of them, as the drummer's layers are, drawn over a layer with none that is resampled
+    // first: what the cache leaves out as clear must be exactly what JUCE would have blended as nothing,
+    // and nothing of the layer before may show through. Placed where every sample lands on a whole 1/256
+    // of a pixel, the two passes are JUCE's filter to the level, so the pictures must be equal, faded or
+    // not.
     // (Both clear at their edges, where JUCE's filter takes the edge pixels for what lies beyond.)
     auto backing = texture (96, 72, true);
     auto art = texture (96, 72, true);
@@ -182,7 +183,7 @@ TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsT
             for (int x = 0; x < data.width; ++x)
             {
                 const bool surround =
-                    holes ? x < 13 || x >= 81 || y < 7 || y >= 63 : x < 2 || x >= 94 || y < 2 || y >= 70;
+                    holes ? x < 9 + (y / 6) % 20 || x >= 81 || y < 7 || y >= 63 : x < 2 || x >= 94 || y < 2 || y >= 70;
                 const bool hole = holes && x >= 34 && x < 62 && y >= 25 && y < 41;
                 const bool rows = holes && y >= 47 && y < 53;
                 if (surround || hole || rows)
@@ -196,13 +197,11 @@ TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsT
     struct Case
     {
         float pixelScale, scale;
-        juce::Point<float> at; // in editor pixels, on whole 1/256 device pixels
+        juce::Point<float> at; // in editor pixels, on whole 1/256 device pixels; a half moves where edges land
     };
     const Case cases[] = {
-        { 1.0f, 2.0f, { 3.0f, 5.5f } },
-        { 1.25f, 1.6f, { 2.4f, 4.0f } },
-        { 2.0f, 2.0f, { 1.5f, 2.25f } },
-        { 1.0f, 0.5f, { 7.25f, 3.0f } },
+        { 1.0f, 2.0f, { 3.0f, 5.5f } },  { 1.0f, 2.0f, { 3.5f, 5.5f } },  { 1.25f, 1.6f, { 2.4f, 4.0f } },
+        { 2.0f, 2.0f, { 1.5f, 2.25f } }, { 1.0f, 0.5f, { 7.25f, 3.0f } },
     };
     const juce::Rectangle<int> regions[] = { { 0, 0, 420, 320 }, { 67, 23, 91, 70 }, { 29, 61, 40, 30 } };
     for (const auto& c : cases)
