@@ -644,12 +644,11 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
         target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (w, target.getWidth()),
                               juce::jmax (h, target.getHeight()));
 
-    // A clear pixel blended is no change, so of a layer with a clear surround only what is not clear is
-    // resampled and blitted: per band of device rows, the columns where either source row behind any of
-    // its rows is not clear. Pixels outside the bands are left as they are in the target, and kept out
-    // of the blit by a clip of the bands.
-    // The clip is the bands within the layer's outline, which covers its edge pixels only partly as
-    // JUCE's fill of a transformed image does.
+    // A clear pixel blended is no change, so of a layer with clear parts only what is not clear is
+    // resampled and blitted: per band of device rows, the runs of column blocks where either source row
+    // behind any of its rows is not clear. Pixels outside the runs are left as they are in the target,
+    // and kept out of the blit by a clip of the runs within the layer's outline, which covers its edge
+    // pixels only partly as JUCE's fill of a transformed image does.
     shownBands.clear();
     juce::Rectangle<int> shown;
     const auto outline = source.getBounds().toFloat().transformedBy (toDevice);
