@@ -454,10 +454,17 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
 {
     const int width = c.span.getLength();
     const int height = c.rows;
-    // The one-off's storage only grows, so it is neither moved nor zeroed over again every paint.
+    // The one-off's storage only grows, so it is not moved every paint; rows are made as they are first read.
     const auto size = (size_t) width * (size_t) height * (size_t) c.channels;
     if (c.levels.size() < size)
         c.levels.resize (size);
+    if (c.filled.size() != (size_t) height)
+        c.filled.assign ((size_t) height, 0);
+    int firstRow = rows.getStart();
+    while (firstRow < rows.getEnd() && c.filled[(size_t) firstRow] != 0)
+        ++firstRow;
+    if (firstRow >= rows.getEnd())
+        return;
     c.blockWords = ((width + blockColumns - 1) / blockColumns + 63) / 64;
     c.blocks.resize ((size_t) height * (size_t) c.blockWords);
 
@@ -514,8 +521,11 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
     }
 
     const bool rgb = c.channels == 3;
-    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+    for (int y = firstRow; y < rows.getEnd(); ++y)
     {
+        if (c.filled[(size_t) y] != 0)
+            continue;
+        c.filled[(size_t) y] = 1;
         auto* out = c.levels.data() + (size_t) y * (size_t) width * (size_t) c.channels;
         const auto* line = in.getLinePointer (y);
         if (rgb)
@@ -569,6 +579,7 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
                              channelsOf (source),
                              {},
                              {},
+                             {},
                              0,
                              paintNumber,
                              0 });
@@ -582,11 +593,12 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
         found->lastPaint = paintNumber;
 
         // A placement asked for in a second paint holds (a bounce or a squash moves only down) and keeps
-        // its columns.
-        if (found->levels.empty() && found->paints >= 2)
-            fillColumns (*found, { 0, found->rows });
-        if (! found->levels.empty())
+        // its columns, each row made when first read.
+        if (found->paints >= 2)
+        {
+            fillColumns (*found, rows);
             return found;
+        }
     }
 
     // One that changes every paint (a growth) has its columns made for this draw alone, over the rows it reads.
@@ -596,6 +608,7 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
     oneOff.span = span;
     oneOff.rows = source.getHeight();
     oneOff.channels = channelsOf (source);
+    oneOff.filled.clear();
     fillColumns (oneOff, rows);
     oneOff.source = {};
     return &oneOff;

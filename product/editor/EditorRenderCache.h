@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 // Scene layers resampled once to their exact device pixels and blitted from then on.
@@ -27,6 +29,32 @@
 // origin, as JUCE paints a window or an image.
 class LayerRenderCache
 {
+    // An allocator whose elements a vector's resize leaves unset.
+    template <typename T>
+    struct Unset : std::allocator<T>
+    {
+        template <typename U>
+        struct rebind
+        {
+            using other = Unset<U>;
+        };
+        Unset() = default;
+        template <typename U>
+        Unset (const Unset<U>&) noexcept
+        {
+        }
+        template <typename U>
+        void construct (U* p) noexcept
+        {
+            ::new ((void*) p) U;
+        }
+        template <typename U, typename... Args>
+        void construct (U* p, Args&&... args)
+        {
+            ::new ((void*) p) U (std::forward<Args> (args)...);
+        }
+    };
+
 public:
     LayerRenderCache();
 
@@ -86,8 +114,9 @@ private:
         int rows = 0;                      // the source's
         int channels = 4;                  // an RGB source's 3, else ARGB's 4
         // Per channel in the source's byte order, 256 times the level, span wide by rows high; empty until
-        // asked for twice.
-        std::vector<juce::uint16> levels;
+        // asked for twice. Rows not yet made are left unset rather than cleared.
+        std::vector<juce::uint16, Unset<juce::uint16>> levels;
+        std::vector<juce::uint8> filled; // per row, whether it is made
         // Per row of a layer with alpha, a bit per block of columns that is not wholly clear.
         std::vector<juce::uint64> blocks;
         int blockWords = 0; // per row
