@@ -19,9 +19,19 @@ constexpr int maxPixels = 4096 * 4096;
 constexpr size_t opaqueRemembered = 16;
 // Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
 constexpr int maskBand = 16;
+// Device rows of an axis-aligned layer that share the columns resampled and blitted, and the columns
+// of a layer's row taken together in telling what is clear.
+constexpr int shownBand = 4;
+constexpr int blockColumns = 16;
 // Transparent pixels kept around a cropped layer: the bilinear filter reads one beyond a sample, and
 // JUCE takes an edge pixel for anything past the image, which must stay a transparent one.
 constexpr int cropMargin = 2;
+
+// Channels of an axis-aligned layer's columns: an opaque layer's are written straight into RGB rows.
+int channelsOf (const juce::Image& source)
+{
+    return source.getFormat() == juce::Image::RGB ? 3 : 4;
+}
 
 juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height)
 {
@@ -123,17 +133,38 @@ __attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce:
     }
 }
 
-// A source pixel as premultiplied ARGB.
-juce::uint32 argbAt (const juce::Image::BitmapData& data, int x, int y) noexcept
+// The blend across of one row of ARGB pixels, unrounded: per device column, its two source pixels (at
+// byte offsets) weighted, each channel 256 times its level. Built for AVX2 as well.
+__attribute__ ((target_clones ("avx2", "default"))) void acrossArgb (const juce::uint8* line, const int* left,
+                                                                     const int* right, const juce::uint32* weight,
+                                                                     juce::uint16* out, int n) noexcept
 {
-    const auto* p = data.getPixelPointer (x, y);
-    if (data.pixelFormat == juce::Image::RGB)
+    for (int i = 0; i < n; ++i)
     {
-        juce::PixelARGB c;
-        c.set (*reinterpret_cast<const juce::PixelRGB*> (p));
-        return c.getNativeARGB();
+        juce::uint32 a, b;
+        std::memcpy (&a, line + left[i], 4);
+        std::memcpy (&b, line + right[i], 4);
+        const auto f = weight[i];
+        const auto w = 256 - f;
+        for (int byte = 0; byte < 4; ++byte)
+            out[4 * i + byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * w + ((b >> (8 * byte)) & 255) * f);
     }
-    return *reinterpret_cast<const juce::uint32*> (p);
+}
+
+// The same for RGB pixels, three channels in their own order.
+__attribute__ ((target_clones ("avx2", "default"))) void acrossRgb (const juce::uint8* line, const int* left,
+                                                                    const int* right, const juce::uint32* weight,
+                                                                    juce::uint16* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto* a = line + left[i];
+        const auto* b = line + right[i];
+        const auto f = weight[i];
+        const auto w = 256 - f;
+        for (int byte = 0; byte < 3; ++byte)
+            out[3 * i + byte] = (juce::uint16) (a[byte] * w + b[byte] * f);
+    }
 }
 
 // Where JUCE's filter samples the source for a device pixel along one axis, in 1/256 source pixels:
@@ -452,7 +483,6 @@ void LayerRenderCache::clear()
     cropped.clear();
     moved = {};
     movedOpaque = {};
-    rowBytes.clear();
     oneOff = {};
     scratch = {};
     turned = {};
@@ -684,15 +714,28 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
     g.drawImageTransformed (image, placed);
 }
 
-void LayerRenderCache::fillColumns (Columns& c)
+void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
 {
     const int width = c.span.getLength();
     const int height = c.rows;
-    c.levels.resize ((size_t) width * (size_t) height * 4);
+    // The one-off's storage only grows, so it is not moved every paint; rows are made as they are first read.
+    const auto size = (size_t) width * (size_t) height * (size_t) c.channels;
+    if (c.levels.size() < size)
+        c.levels.resize (size);
+    if (c.filled.size() != (size_t) height)
+        c.filled.assign ((size_t) height, 0);
+    int firstRow = rows.getStart();
+    while (firstRow < rows.getEnd() && c.filled[(size_t) firstRow] != 0)
+        ++firstRow;
+    if (firstRow >= rows.getEnd())
+        return;
+    c.blockWords = ((width + blockColumns - 1) / blockColumns + 63) / 64;
+    c.blocks.resize ((size_t) height * (size_t) c.blockWords);
 
     // The first half of JUCE's filter, the blend across, without its rounding; where a device column
     // falls outside the source, its nearest column whole.
     columnLeft.resize ((size_t) width);
+    columnRight.resize ((size_t) width);
     columnWeight.resize ((size_t) width);
     const juce::Image::BitmapData in (c.source, juce::Image::BitmapData::readOnly);
     const int maxX = in.width - 1;
@@ -733,26 +776,51 @@ void LayerRenderCache::fillColumns (Columns& c)
         }
         const auto x = at >> 8;
         const bool inside = x >= 0 && x < maxX;
-        columnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);
-        columnWeight[(size_t) i] = inside ? (juce::uint32) (at & 255) : 0u;
+        const auto f = inside ? (juce::uint32) (at & 255) : 0u;
+        const auto from = inside ? x : juce::jlimit (0, maxX, x);
+        // Pixel offsets along the row; a whole left column reads itself twice, never past the row's end.
+        columnLeft[(size_t) i] = from * in.pixelStride;
+        columnRight[(size_t) i] = (f == 0 ? from : from + 1) * in.pixelStride;
+        columnWeight[(size_t) i] = f;
     }
-    for (int y = 0; y < height; ++y)
+
+    const bool rgb = c.channels == 3;
+    for (int y = firstRow; y < rows.getEnd(); ++y)
     {
-        auto* out = c.levels.data() + (size_t) y * (size_t) width * 4;
-        for (int i = 0; i < width; ++i, out += 4)
+        if (c.filled[(size_t) y] != 0)
+            continue;
+        c.filled[(size_t) y] = 1;
+        auto* out = c.levels.data() + (size_t) y * (size_t) width * (size_t) c.channels;
+        const auto* line = in.getLinePointer (y);
+        if (rgb)
         {
-            const auto x = columnLeft[(size_t) i];
-            const auto f = columnWeight[(size_t) i];
-            const auto a = argbAt (in, x, y);
-            const auto b = f == 0 ? a : argbAt (in, x + 1, y);
-            for (int byte = 0; byte < 4; ++byte)
-                out[byte] = (juce::uint16) (((a >> (8 * byte)) & 255) * (256 - f) + ((b >> (8 * byte)) & 255) * f);
+            acrossRgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
+            continue;
+        }
+        acrossArgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
+
+        // Which blocks of columns are not wholly clear.
+        auto* blocks = c.blocks.data() + (size_t) y * (size_t) c.blockWords;
+        std::fill (blocks, blocks + c.blockWords, (juce::uint64) 0);
+        for (int b = 0; b * blockColumns < width; ++b)
+        {
+            const auto* level = out + 4 * b * blockColumns;
+            const auto* end = out + 4 * juce::jmin (width, (b + 1) * blockColumns);
+            juce::uint64 any = 0;
+            for (; level < end; level += 4)
+            {
+                juce::uint64 four;
+                std::memcpy (&four, level, sizeof (four));
+                any |= four;
+            }
+            if (any != 0)
+                blocks[b >> 6] |= (juce::uint64) 1 << (b & 63);
         }
     }
 }
 
-const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image& source,
-                                                               const juce::AffineTransform& toDevice)
+const LayerRenderCache::Columns*
+LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows)
 {
     const auto fromDevice = toDevice.inverted();
     const auto span = deviceArea (source, toDevice).getHorizontalRange();
@@ -767,8 +835,18 @@ const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image
 
     if (found == nullptr && columns.size() < entryCapacity)
     {
-        columns.push_back (
-            { source, fromDevice.mat00, fromDevice.mat02, span, source.getHeight(), {}, paintNumber, 0 });
+        columns.push_back ({ source,
+                             fromDevice.mat00,
+                             fromDevice.mat02,
+                             span,
+                             source.getHeight(),
+                             channelsOf (source),
+                             {},
+                             {},
+                             {},
+                             0,
+                             paintNumber,
+                             0 });
         found = &columns.back();
     }
 
@@ -779,20 +857,23 @@ const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image
         found->lastPaint = paintNumber;
 
         // A placement asked for in a second paint holds (a bounce or a squash moves only down) and keeps
-        // its columns.
-        if (found->levels.empty() && found->paints >= 2)
-            fillColumns (*found);
-        if (! found->levels.empty())
+        // its columns, each row made when first read.
+        if (found->paints >= 2)
+        {
+            fillColumns (*found, rows);
             return found;
+        }
     }
 
-    // One that changes every paint (a growth) has its columns made for this draw alone.
+    // One that changes every paint (a growth) has its columns made for this draw alone, over the rows it reads.
     oneOff.source = source;
     oneOff.scale = fromDevice.mat00;
     oneOff.offset = fromDevice.mat02;
     oneOff.span = span;
     oneOff.rows = source.getHeight();
-    fillColumns (oneOff);
+    oneOff.channels = channelsOf (source);
+    oneOff.filled.clear();
+    fillColumns (oneOff, rows);
     oneOff.source = {};
     return &oneOff;
 }
@@ -800,21 +881,39 @@ const LayerRenderCache::Columns* LayerRenderCache::columnsFor (const juce::Image
 bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, const juce::Image& source,
                                         const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity)
 {
-    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || ! (toDevice.mat11 > 0.0f))
+    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || ! (toDevice.mat11 > 0.0f)
+        || (source.getFormat() != juce::Image::ARGB && source.getFormat() != juce::Image::RGB))
         return false;
 
-    const auto* c = columnsFor (source, toDevice);
+    const auto layerArea = deviceArea (source, toDevice);
+    const auto area = layerArea.getIntersection (clip);
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+
+    // The second half of the filter, the blend down: per device row, its two source rows and the weight
+    // of the lower one; where a row falls outside the source, its nearest row whole.
+    const auto fromDevice = toDevice.inverted();
+    const int maxY = source.getHeight() - 1;
+    rowUpper.resize ((size_t) juce::jmax (0, h));
+    rowWeight.resize ((size_t) juce::jmax (0, h));
+    juce::Range<int> rows;
+    for (int row = 0; row < h; ++row)
+    {
+        const auto at = sourcePosition (fromDevice.mat11, fromDevice.mat12, area.getY() + row);
+        const auto y = at >> 8;
+        const bool inside = y >= 0 && y < maxY;
+        rowUpper[(size_t) row] = inside ? y : juce::jlimit (0, maxY, y);
+        rowWeight[(size_t) row] = inside ? (juce::uint32) (at & 255) : 0u;
+        const juce::Range<int> read (rowUpper[(size_t) row], rowUpper[(size_t) row] + (inside ? 2 : 1));
+        rows = row == 0 ? read : rows.getUnionWith (read);
+    }
+
+    const auto* c = columnsFor (source, toDevice, rows);
     if (c == nullptr)
         return false;
-
-    const auto area = deviceArea (source, toDevice)
-                          .getIntersection (clip)
-                          .getIntersection ({ c->span.getStart(), clip.getY(), c->span.getLength(), clip.getHeight() });
     if (area.isEmpty())
         return true;
 
-    const int w = area.getWidth();
-    const int h = area.getHeight();
     // An opaque layer is blitted as a copy rather than blended.
     const bool opaque = ! source.hasAlphaChannel();
     auto& target = opaque ? movedOpaque : moved;
@@ -822,52 +921,109 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
         target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (w, target.getWidth()),
                               juce::jmax (h, target.getHeight()));
 
-    if (opaque && rowBytes.size() < (size_t) w * 4)
-        rowBytes.resize ((size_t) w * 4);
-
-    const auto fromDevice = toDevice.inverted();
+    // A clear pixel blended is no change, so of a layer with clear parts only what is not clear is
+    // resampled and blitted: per band of device rows, the runs of column blocks where either source row
+    // behind any of its rows is not clear. Pixels outside the runs are left as they are in the target,
+    // and kept out of the blit by a clip of the runs within the layer's outline, which covers its edge
+    // pixels only partly as JUCE's fill of a transformed image does.
+    shownBands.clear();
+    juce::Rectangle<int> shown;
+    const auto outline = source.getBounds().toFloat().transformedBy (toDevice);
     {
         juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
-        const int maxY = c->rows - 1;
-        const auto stride = (size_t) c->span.getLength() * 4;
-        const auto* levels = c->levels.data() + (size_t) (area.getX() - c->span.getStart()) * 4;
-        const int n = w * 4;
-        for (int row = 0; row < h; ++row)
+        const int channels = c->channels;
+        const auto stride = (size_t) c->span.getLength() * (size_t) channels;
+        const int fromSpan = area.getX() - c->span.getStart();
+        const auto* levels = c->levels.data() + (size_t) (fromSpan * channels);
+        const juce::Range<int> areaColumns (0, w);
+        const int words = c->blockWords;
+        const int blocks = (c->span.getLength() + blockColumns - 1) / blockColumns;
+        bandBlocks.resize ((size_t) words);
+        runs.clear();
+        pendingRuns.clear();
+        int pendingTop = 0;
+        const auto flush = [&] (int bottom)
         {
-            // The second half: the blend down, rounded as JUCE rounds the whole.
-            const auto at = sourcePosition (fromDevice.mat11, fromDevice.mat12, area.getY() + row);
-            const auto y = at >> 8;
-            const bool inside = y >= 0 && y < maxY;
-            const auto f = inside ? (juce::uint32) (at & 255) : 0u;
-            const auto* upper = levels + (size_t) (inside ? y : juce::jlimit (0, maxY, y)) * stride;
-            const auto* lower = inside ? upper + stride : upper;
-            auto* line = out.getLinePointer (row);
+            for (const auto& run : pendingRuns)
+            {
+                const auto rect =
+                    juce::Rectangle<int>::leftTopRightBottom (area.getX() + run.getStart(), area.getY() + pendingTop,
+                                                              area.getX() + run.getEnd(), area.getY() + bottom);
+                shownBands.addRectangle (rect.toFloat().getIntersection (outline));
+                shown = shown.getUnion (rect);
+            }
+        };
+        for (int top = 0; top < h; top += shownBand)
+        {
+            const int bottom = juce::jmin (h, top + shownBand);
+            runs.clear();
             if (opaque)
             {
-                // The column levels are in ARGB byte order, whose first three bytes are an RGB pixel's.
-                static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
-                               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR);
-                blendRows (upper, lower, f, rowBytes.data(), n);
-                for (int x = 0; x < w; ++x)
-                    std::memcpy (line + x * 3, rowBytes.data() + x * 4, 3);
+                runs.push_back (areaColumns);
             }
             else
             {
-                blendRows (upper, lower, f, line, n);
+                std::fill (bandBlocks.begin(), bandBlocks.end(), (juce::uint64) 0);
+                for (int row = top; row < bottom; ++row)
+                {
+                    const auto upper = (size_t) rowUpper[(size_t) row];
+                    const auto lower = rowWeight[(size_t) row] != 0 ? upper + 1 : upper;
+                    for (int k = 0; k < words; ++k)
+                        bandBlocks[(size_t) k] |= c->blocks[upper * (size_t) words + (size_t) k]
+                                                  | c->blocks[lower * (size_t) words + (size_t) k];
+                }
+                const auto set = [this] (int b) { return ((bandBlocks[(size_t) (b >> 6)] >> (b & 63)) & 1) != 0; };
+                for (int b = 0; b < blocks;)
+                {
+                    if (! set (b))
+                    {
+                        ++b;
+                        continue;
+                    }
+                    const int first = b;
+                    while (b < blocks && set (b))
+                        ++b;
+                    // With a clear pixel either side: where a run of JUCE's fill starts, a pixel is blended
+                    // at the opacity alone rather than at the run's level times it, which at full level differ.
+                    const auto run = areaColumns.getIntersectionWith (
+                        { first * blockColumns - 1 - fromSpan, b * blockColumns + 1 - fromSpan });
+                    if (! run.isEmpty())
+                        runs.push_back (run);
+                }
+            }
+
+            for (const auto& run : runs)
+            {
+                const int n = run.getLength() * channels;
+                for (int row = top; row < bottom; ++row)
+                {
+                    const auto f = rowWeight[(size_t) row];
+                    const auto* upper =
+                        levels + (size_t) rowUpper[(size_t) row] * stride + (size_t) (run.getStart() * channels);
+                    const auto* lower = f != 0 ? upper + stride : upper;
+                    blendRows (upper, lower, f, out.getLinePointer (row) + run.getStart() * channels, n);
+                }
+            }
+
+            // Bands of the same runs one under another make one rectangle per run.
+            if (runs != pendingRuns)
+            {
+                flush (top);
+                pendingRuns = runs;
+                pendingTop = top;
             }
         }
+        flush (h);
     }
+    if (shown.isEmpty())
+        return true;
 
-    // The layer's outline clips as JUCE's fill of a transformed image does, where the edges cover their
-    // device pixels only partly.
-    // The clip is narrowed to the layer first, so the outline's per-row table spans the layer alone.
+    // The clip is narrowed to what is shown first, so the bands' per-row table spans that alone.
+    const auto toContext = juce::AffineTransform::scale (1.0f / deviceScale);
     juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (
-        area.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / deviceScale)).getSmallestIntegerContainer());
-    juce::Path outline;
-    outline.addRectangle (source.getBounds().toFloat());
-    g.reduceClipRegion (outline, toDevice.scaled (1.0f / deviceScale));
-    blit (g, deviceScale, target.getClippedImage ({ 0, 0, w, h }), area.getPosition(), opacity);
+    g.reduceClipRegion (shown.toFloat().transformedBy (toContext).getSmallestIntegerContainer());
+    g.reduceClipRegion (shownBands, toContext);
+    blit (g, deviceScale, target.getClippedImage (shown - area.getPosition()), shown.getPosition(), opacity);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 // Scene layers resampled once to their exact device pixels and blitted from then on.
@@ -27,6 +29,32 @@
 // origin, as JUCE paints a window or an image.
 class LayerRenderCache
 {
+    // An allocator whose elements a vector's resize leaves unset.
+    template <typename T>
+    struct Unset : std::allocator<T>
+    {
+        template <typename U>
+        struct rebind
+        {
+            using other = Unset<U>;
+        };
+        Unset() = default;
+        template <typename U>
+        Unset (const Unset<U>&) noexcept
+        {
+        }
+        template <typename U>
+        void construct (U* p) noexcept
+        {
+            ::new ((void*) p) U;
+        }
+        template <typename U, typename... Args>
+        void construct (U* p, Args&&... args)
+        {
+            ::new ((void*) p) U (std::forward<Args> (args)...);
+        }
+    };
+
 public:
     LayerRenderCache();
 
@@ -90,8 +118,14 @@ private:
         float scale = 1.0f, offset = 0.0f; // source x from device x
         juce::Range<int> span;             // device columns
         int rows = 0;                      // the source's
-        // Per channel in ARGB byte order, 256 times the level, span wide by rows high; empty until asked for twice.
-        std::vector<juce::uint16> levels;
+        int channels = 4;                  // an RGB source's 3, else ARGB's 4
+        // Per channel in the source's byte order, 256 times the level, span wide by rows high; empty until
+        // asked for twice. Rows not yet made are left unset rather than cleared.
+        std::vector<juce::uint16, Unset<juce::uint16>> levels;
+        std::vector<juce::uint8> filled; // per row, whether it is made
+        // Per row of a layer with alpha, a bit per block of columns that is not wholly clear.
+        std::vector<juce::uint64> blocks;
+        int blockWords = 0; // per row
         int lastPaint = 0;
         int paints = 0;
     };
@@ -99,8 +133,9 @@ private:
     // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
     bool drawAxisAligned (juce::Graphics&, float deviceScale, const juce::Image& source,
                           const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
-    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice);
-    void fillColumns (Columns&);
+    // rows: the source rows this draw reads, all that a placement made for it alone is filled in.
+    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows);
+    void fillColumns (Columns&, juce::Range<int> rows);
     void composeMasked (juce::Graphics&, float deviceScale, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
@@ -115,18 +150,22 @@ private:
 
     std::vector<Entry> entries;
     std::vector<Columns> columns;
-    Columns oneOff;                             // the columns of a placement that moves across every paint
-    std::vector<int> columnLeft;                // per device column: the source column on its left
-    std::vector<juce::uint32> columnWeight;     // and the weight of the one to its right
-    juce::Image moved, movedOpaque;             // an axis-aligned layer's device pixels, resampled down
-    std::vector<juce::uint8> rowBytes;          // one opaque row before it loses its alpha
-    juce::Image scratch;                        // a masked layer's pixels, composed
-    juce::Image turned;                         // a turned layer's device pixels
-    std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
-    std::vector<juce::uint32> opaqueRow;        // one row of an opaque layer as ARGB
-    std::vector<int> maskColumnLeft;            // per device column under the area: the mask column on its left
-    std::vector<juce::uint32> maskColumnWeight; // and the weight of the one to its right
-    std::vector<juce::uint16> maskAcross;       // per mask row, 256 times its level at those columns
+    Columns oneOff;                                  // the columns of a placement that moves across every paint
+    std::vector<int> columnLeft, columnRight;        // per device column: the byte offsets of its two source pixels
+    std::vector<juce::uint32> columnWeight;          // and the weight of the right one
+    std::vector<int> rowUpper;                       // per device row being drawn: the source row above it
+    std::vector<juce::uint32> rowWeight;             // and the weight of the one below
+    juce::Image moved, movedOpaque;                  // an axis-aligned layer's device pixels, resampled down
+    juce::Path shownBands;                           // the device rectangles of a layer's resampled pixels
+    std::vector<juce::uint64> bandBlocks;            // the blocks not clear behind a band of device rows
+    std::vector<juce::Range<int>> runs, pendingRuns; // the columns resampled in a band, and in those above it
+    juce::Image scratch;                             // a masked layer's pixels, composed
+    juce::Image turned;                              // a turned layer's device pixels
+    std::vector<juce::uint8> maskLevels;             // the mask's coverage over the same pixels
+    std::vector<juce::uint32> opaqueRow;             // one row of an opaque layer as ARGB
+    std::vector<int> maskColumnLeft;                 // per device column under the area: the mask column on its left
+    std::vector<juce::uint32> maskColumnWeight;      // and the weight of the one to its right
+    std::vector<juce::uint16> maskAcross;            // per mask row, 256 times its level at those columns
     std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
     int maskStart = 0, maskWidth = 0;
     int paintNumber = 1;

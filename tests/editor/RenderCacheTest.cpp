@@ -165,6 +165,84 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
     }
 }
 
+TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsThem)
+{
+    // Art with a clear surround whose edge steps across, a wide clear hole, clear rows across it and hard
+    // edges to all of them, as the drummer's layers are, drawn over a layer with none that is resampled
+    // first: what the cache leaves out as clear must be exactly what JUCE would have blended as nothing,
+    // and nothing of the layer before may show through. Placed where every sample lands on a whole 1/256
+    // of a pixel, the two passes are JUCE's filter to the level, so the pictures must be equal, faded or
+    // not.
+    // (Both clear at their edges, where JUCE's filter takes the edge pixels for what lies beyond.)
+    auto backing = texture (96, 72, true);
+    auto art = texture (96, 72, true);
+    for (auto* image : { &backing, &art })
+    {
+        const bool holes = image == &art;
+        juce::Image::BitmapData data (*image, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+            {
+                const bool surround =
+                    holes ? x < 9 + (y / 6) % 20 || x >= 81 || y < 7 || y >= 63 : x < 2 || x >= 94 || y < 2 || y >= 70;
+                const bool hole = holes && x >= 34 && x < 62 && y >= 25 && y < 41;
+                const bool rows = holes && y >= 47 && y < 53;
+                if (surround || hole || rows)
+                    data.setPixelColour (x, y, juce::Colours::transparentBlack);
+                else if (holes && x % 7 < 4)
+                    data.setPixelColour (
+                        x, y, juce::Colour (0xff000000u | ((juce::uint32) x * 40503u + (juce::uint32) y * 977u)));
+            }
+    }
+
+    struct Case
+    {
+        float pixelScale, scale;
+        juce::Point<float> at; // in editor pixels, on whole 1/256 device pixels; a half moves where edges land
+    };
+    const Case cases[] = {
+        { 1.0f, 2.0f, { 3.0f, 5.5f } },  { 1.0f, 2.0f, { 3.5f, 5.5f } },  { 1.25f, 1.6f, { 2.4f, 4.0f } },
+        { 2.0f, 2.0f, { 1.5f, 2.25f } }, { 1.0f, 0.5f, { 7.25f, 3.0f } },
+    };
+    const juce::Rectangle<int> regions[] = { { 0, 0, 420, 320 }, { 67, 23, 91, 70 }, { 29, 61, 40, 30 } };
+    for (const auto& c : cases)
+        for (const auto region : regions)
+            for (const float opacity : { 1.0f, 0.55f })
+            {
+                LayerRenderCache cache;
+                const auto rect = art.getBounds().toFloat();
+                // A bounce, down by an eighth of an editor pixel every paint: the first paint resamples
+                // the columns for itself alone, later ones keep them.
+                for (int paint = 1; paint <= 3; ++paint)
+                {
+                    const auto toScreen = juce::AffineTransform::scale (c.scale).translated (
+                        c.at + juce::Point<float> (0.0f, 0.125f * (float) paint));
+                    const auto straight = frame (c.pixelScale,
+                                                 [&] (juce::Graphics& g)
+                                                 {
+                                                     g.reduceClipRegion (region);
+                                                     g.addTransform (toScreen);
+                                                     g.drawImage (backing, rect.translated (4.0f, 3.0f),
+                                                                  juce::RectanglePlacement::stretchToFit);
+                                                     g.setOpacity (opacity);
+                                                     g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                                                 });
+                    cache.nextPaint();
+                    const auto cached =
+                        frame (c.pixelScale,
+                               [&] (juce::Graphics& g)
+                               {
+                                   g.reduceClipRegion (region);
+                                   cache.draw (g, backing, rect.translated (4.0f, 3.0f), toScreen, 1.0f);
+                                   cache.draw (g, art, rect, toScreen, opacity);
+                               });
+                    const auto d = PictureDifference::of (straight, cached);
+                    EXPECT_EQ (d.largest, 0) << "pixel scale " << c.pixelScale << ", scale " << c.scale << ", region "
+                                             << region.toString() << ", opacity " << opacity << ", paint " << paint;
+                }
+            }
+}
+
 TEST (RenderCache, TurningLayersWithClearEdgesDrawAsJuceDrawsThem)
 {
     // Art framed by fully transparent pixels, as a mic or the kick leg is, turned a little further every
