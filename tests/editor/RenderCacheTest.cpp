@@ -55,6 +55,31 @@ juce::Image frame (float pixelScale, const std::function<void (juce::Graphics&)>
                             });
 }
 
+// A layer in a region of a frame, as JUCE draws it straight and as the cache draws it.
+juce::Image juceDraws (float pixelScale, juce::Rectangle<int> region, const juce::Image& art,
+                       juce::Rectangle<float> rect, const juce::AffineTransform& toScreen, float opacity)
+{
+    return frame (pixelScale,
+                  [&] (juce::Graphics& g)
+                  {
+                      g.reduceClipRegion (region);
+                      g.addTransform (toScreen);
+                      g.setOpacity (opacity);
+                      g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                  });
+}
+
+juce::Image cacheDraws (LayerRenderCache& cache, float pixelScale, juce::Rectangle<int> region, const juce::Image& art,
+                        juce::Rectangle<float> rect, const juce::AffineTransform& toScreen, float opacity)
+{
+    return frame (pixelScale,
+                  [&] (juce::Graphics& g)
+                  {
+                      g.reduceClipRegion (region);
+                      cache.draw (g, art, rect, toScreen, opacity);
+                  });
+}
+
 struct Placement
 {
     juce::AffineTransform toScreen;
@@ -80,20 +105,14 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemStraightOrFromHeldPixels)
         const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
         for (const auto& p : placements)
         {
-            const auto straight = frame (p.pixelScale,
-                                         [&] (juce::Graphics& g)
-                                         {
-                                             g.addTransform (p.toScreen);
-                                             g.setOpacity (p.opacity);
-                                             g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
-                                         });
+            const juce::Rectangle<int> whole { 0, 0, 420, 320 };
+            const auto straight = juceDraws (p.pixelScale, whole, art, rect, p.toScreen, p.opacity);
 
             LayerRenderCache cache;
             for (int paint = 1; paint <= 4; ++paint)
             {
                 cache.nextPaint();
-                const auto cached =
-                    frame (p.pixelScale, [&] (juce::Graphics& g) { cache.draw (g, art, rect, p.toScreen, p.opacity); });
+                const auto cached = cacheDraws (cache, p.pixelScale, whole, art, rect, p.toScreen, p.opacity);
                 const auto d = PictureDifference::of (straight, cached);
                 // Held pixels come from the same JUCE call at another integer origin: float noise in
                 // the sampler's positions moves a channel by a level or two, here and there.
@@ -135,22 +154,9 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
                     for (int paint = 1; paint <= 5; ++paint)
                     {
                         const auto toScreen = motion.at (paint).followedBy (p.toScreen);
-                        const auto straight =
-                            frame (p.pixelScale,
-                                   [&] (juce::Graphics& g)
-                                   {
-                                       g.reduceClipRegion (region);
-                                       g.addTransform (toScreen);
-                                       g.setOpacity (p.opacity);
-                                       g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
-                                   });
+                        const auto straight = juceDraws (p.pixelScale, region, art, rect, toScreen, p.opacity);
                         cache.nextPaint();
-                        const auto cached = frame (p.pixelScale,
-                                                   [&] (juce::Graphics& g)
-                                                   {
-                                                       g.reduceClipRegion (region);
-                                                       cache.draw (g, art, rect, toScreen, p.opacity);
-                                                   });
+                        const auto cached = cacheDraws (cache, p.pixelScale, region, art, rect, toScreen, p.opacity);
                         // The same filter in two passes: only where a sample lands, to 1/256 of a
                         // pixel, moves a level here and there; a growth's float rounding moves a few
                         // more rows of samples on this noise-like art.
@@ -268,21 +274,9 @@ TEST (RenderCache, TurningLayersWithClearEdgesDrawAsJuceDrawsThem)
                 {
                     const auto toScreen =
                         juce::AffineTransform::rotation (0.05f * (float) paint, 80.0f, 60.0f).followedBy (p.toScreen);
-                    const auto straight = frame (p.pixelScale,
-                                                 [&] (juce::Graphics& g)
-                                                 {
-                                                     g.reduceClipRegion (region);
-                                                     g.addTransform (toScreen);
-                                                     g.setOpacity (p.opacity);
-                                                     g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
-                                                 });
+                    const auto straight = juceDraws (p.pixelScale, region, art, rect, toScreen, p.opacity);
                     cache.nextPaint();
-                    const auto cached = frame (p.pixelScale,
-                                               [&] (juce::Graphics& g)
-                                               {
-                                                   g.reduceClipRegion (region);
-                                                   cache.draw (g, art, rect, toScreen, p.opacity);
-                                               });
+                    const auto cached = cacheDraws (cache, p.pixelScale, region, art, rect, toScreen, p.opacity);
                     // Samples are stepped from where the drawn part's rows start, so on this noise-like art
                     // many move by a level; none by more.
                     const auto d = PictureDifference::of (straight, cached);
