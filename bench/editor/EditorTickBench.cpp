@@ -5,6 +5,7 @@
 // Usage: vusk_editor_tick_bench [seconds per window phase, default 10] [window: the window phases only]
 // The window phases need an X display (run under tests/support/xvfb-session.sh); without one only the tick
 // is measured.
+#include "AllocationCounter.h"
 #include "DrumFeed.h"
 #include "EditorProbe.h"
 #include "MessagePump.h"
@@ -15,48 +16,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <sys/resource.h>
 #include <vector>
-
-namespace
-{
-std::atomic<long> allocations { 0 };
-thread_local bool countingAllocations = false;
-} // namespace
-
-void* operator new (std::size_t n)
-{
-    if (countingAllocations)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (auto* p = std::malloc (n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t n)
-{
-    return operator new (n);
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
 
 namespace
 {
@@ -94,12 +58,14 @@ void benchTick (const std::vector<TickMeters>& meters, bool turnKnob, bool silen
             if (turnKnob && i % 30 == 0)
                 setKnob (processor, (i / 30) % 2 == 0 ? 75.0f : 20.0f);
             publish (processor, meters[i], silent);
-            allocations = 0;
-            countingAllocations = true;
+            long allocations = 0;
             const auto start = std::chrono::steady_clock::now();
-            probe.tickFace (tickSeconds);
+            {
+                const AllocationCounter counter;
+                probe.tickFace (tickSeconds);
+                allocations = counter.count();
+            }
             const auto end = std::chrono::steady_clock::now();
-            countingAllocations = false;
             const auto us = std::chrono::duration<double, std::micro> (end - start).count();
             (probe.roomBlend() < 1.0f ? crossfading : steady).push_back (us);
             if (round > 0 && allocations > 0)
