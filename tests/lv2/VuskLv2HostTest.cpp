@@ -347,7 +347,8 @@ SavedState saveState (const lv2host::Instance& inst, lv2host::UridMap& urids)
     return sink.saved;
 }
 
-void restoreState (const lv2host::Instance& inst, lv2host::UridMap& urids, const SavedState& saved)
+// Hands the plug-in a saved state through its state interface, as a host restoring it would.
+LV2_State_Status restoreFrom (const lv2host::Instance& inst, lv2host::UridMap& urids, const SavedState& saved)
 {
     struct Source
     {
@@ -367,9 +368,14 @@ void restoreState (const lv2host::Instance& inst, lv2host::UridMap& urids, const
         return s->withTerminator.data();
     };
     const auto* iface = stateInterface (inst);
-    ASSERT_NE (iface, nullptr);
-    EXPECT_EQ (iface->restore (lilv_instance_get_handle (inst.get()), retrieve, &source, 0, nullptr),
-               LV2_STATE_SUCCESS);
+    return iface == nullptr ? LV2_STATE_ERR_NO_FEATURE
+                            : iface->restore (lilv_instance_get_handle (inst.get()), retrieve, &source, 0, nullptr);
+}
+
+void restoreState (const lv2host::Instance& inst, lv2host::UridMap& urids, const SavedState& saved)
+{
+    ASSERT_NE (stateInterface (inst), nullptr);
+    EXPECT_EQ (restoreFrom (inst, urids, saved), LV2_STATE_SUCCESS);
 }
 
 TEST_F (VuskLv2, StateTextRoundTripsThroughTheStateInterface)
@@ -410,23 +416,9 @@ namespace
 {
 LV2_State_Status restoreText (const lv2host::Instance& inst, lv2host::UridMap& urids, const std::string& text)
 {
-    struct Source
-    {
-        LV2_URID key, type;
-        std::string withTerminator;
-    } source { urids.map ((vuskUri + ":StateString").c_str()), urids.map (LV2_ATOM__String), text + '\0' };
-    const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
-                              uint32_t* flags) -> const void*
-    {
-        auto* s = static_cast<Source*> (h);
-        if (key != s->key)
-            return nullptr;
-        *size = s->withTerminator.size();
-        *type = s->type;
-        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-        return s->withTerminator.data();
-    };
-    return stateInterface (inst)->restore (lilv_instance_get_handle (inst.get()), retrieve, &source, 0, nullptr);
+    return restoreFrom (
+        inst, urids,
+        { vuskUri + ":StateString", text, urids.map (LV2_ATOM__String), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE });
 }
 
 // JUCE's memory-block text of bytes, as the plug-in writes it.
