@@ -17,6 +17,8 @@ constexpr int unusedPaints = 600;
 constexpr int maxPixels = 4096 * 4096;
 // Images whose opacity is remembered: the panel and the rooms at one density, and a few more.
 constexpr size_t opaqueRemembered = 16;
+// Sources whose clear blocks are remembered: every layer of the scene at one density.
+constexpr size_t clearMapsRemembered = 64;
 // Mask rows sampled per pass; keeps the per-pixel edge table of one pass small.
 constexpr int maskBand = 16;
 // Device rows of an axis-aligned layer that share the columns resampled and blitted, and the columns
@@ -481,6 +483,7 @@ void LayerRenderCache::clear()
     columns.clear();
     opaqueChecked.clear();
     cropped.clear();
+    clearMaps.clear();
     moved = {};
     movedOpaque = {};
     oneOff = {};
@@ -540,6 +543,35 @@ bool LayerRenderCache::isOpaque (const juce::Image& image)
         opaqueChecked.erase (opaqueChecked.begin());
     opaqueChecked.emplace_back (image, opaque);
     return opaque;
+}
+
+const LayerRenderCache::ClearMap& LayerRenderCache::clearMapOf (const juce::Image& image)
+{
+    for (const auto& m : clearMaps)
+        if (m.source.getPixelData() == image.getPixelData())
+            return m;
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    ClearMap map { image, {}, ((data.width + blockColumns - 1) / blockColumns + 63) / 64 };
+    map.bits.assign ((size_t) data.height * (size_t) map.words, 0);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* line = data.getLinePointer (y);
+        auto* bits = map.bits.data() + (size_t) y * (size_t) map.words;
+        for (int b = 0; b * blockColumns < data.width; ++b)
+        {
+            juce::uint8 any = 0;
+            const int end = juce::jmin (data.width, (b + 1) * blockColumns) * data.pixelStride;
+            for (int i = b * blockColumns * data.pixelStride; i < end; ++i)
+                any |= line[i];
+            if (any != 0)
+                bits[b >> 6] |= (juce::uint64) 1 << (b & 63);
+        }
+    }
+    if (clearMaps.size() >= clearMapsRemembered)
+        clearMaps.erase (clearMaps.begin());
+    clearMaps.push_back (std::move (map));
+    return clearMaps.back();
 }
 
 const juce::Image& LayerRenderCache::visiblePart (const juce::Image& image, juce::Point<int>& origin)
@@ -785,6 +817,23 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
     }
 
     const bool rgb = c.channels == 3;
+    const int deviceBlocks = (width + blockColumns - 1) / blockColumns;
+    const ClearMap* clearMap = nullptr;
+    if (! rgb)
+    {
+        // A device column whose two source pixels are clear is clear: of a source row, only the blocks of
+        // device columns that read a block not wholly clear are resampled.
+        clearMap = &clearMapOf (c.source);
+        blockSourceFirst.resize ((size_t) deviceBlocks);
+        blockSourceLast.resize ((size_t) deviceBlocks);
+        for (int b = 0; b < deviceBlocks; ++b)
+        {
+            const auto lastColumn = (size_t) juce::jmin (width, (b + 1) * blockColumns) - 1;
+            blockSourceFirst[(size_t) b] = columnLeft[(size_t) (b * blockColumns)] / in.pixelStride / blockColumns;
+            blockSourceLast[(size_t) b] = columnRight[lastColumn] / in.pixelStride / blockColumns;
+        }
+    }
+
     for (int y = firstRow; y < rows.getEnd(); ++y)
     {
         if (c.filled[(size_t) y] != 0)
@@ -797,24 +846,49 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
             acrossRgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
             continue;
         }
-        acrossArgb (line, columnLeft.data(), columnRight.data(), columnWeight.data(), out, width);
 
-        // Which blocks of columns are not wholly clear.
+        const auto* sourceBits = clearMap->bits.data() + (size_t) y * (size_t) clearMap->words;
+        const auto reads = [&] (int b)
+        {
+            for (int k = blockSourceFirst[(size_t) b]; k <= blockSourceLast[(size_t) b]; ++k)
+                if (((sourceBits[k >> 6] >> (k & 63)) & 1) != 0)
+                    return true;
+            return false;
+        };
         auto* blocks = c.blocks.data() + (size_t) y * (size_t) c.blockWords;
         std::fill (blocks, blocks + c.blockWords, (juce::uint64) 0);
-        for (int b = 0; b * blockColumns < width; ++b)
+        for (int b = 0; b < deviceBlocks;)
         {
-            const auto* level = out + 4 * b * blockColumns;
-            const auto* end = out + 4 * juce::jmin (width, (b + 1) * blockColumns);
-            juce::uint64 any = 0;
-            for (; level < end; level += 4)
+            const int runFirst = b;
+            const bool live = reads (b);
+            while (++b < deviceBlocks && reads (b) == live)
             {
-                juce::uint64 four;
-                std::memcpy (&four, level, sizeof (four));
-                any |= four;
             }
-            if (any != 0)
-                blocks[b >> 6] |= (juce::uint64) 1 << (b & 63);
+            const int start = runFirst * blockColumns;
+            const int end = juce::jmin (width, b * blockColumns);
+            if (! live)
+            {
+                std::fill (out + 4 * start, out + 4 * end, (juce::uint16) 0);
+                continue;
+            }
+            acrossArgb (line, columnLeft.data() + start, columnRight.data() + start, columnWeight.data() + start,
+                        out + 4 * start, end - start);
+
+            // Which of these blocks of columns are not wholly clear.
+            for (int k = runFirst; k < b; ++k)
+            {
+                const auto* level = out + 4 * k * blockColumns;
+                const auto* blockEnd = out + 4 * juce::jmin (width, (k + 1) * blockColumns);
+                juce::uint64 any = 0;
+                for (; level < blockEnd; level += 4)
+                {
+                    juce::uint64 four;
+                    std::memcpy (&four, level, sizeof (four));
+                    any |= four;
+                }
+                if (any != 0)
+                    blocks[k >> 6] |= (juce::uint64) 1 << (k & 63);
+            }
         }
     }
 }

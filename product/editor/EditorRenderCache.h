@@ -179,5 +179,15 @@ private:
     };
     std::vector<Cropped> cropped;
     Cropped& cropOf (const juce::Image&);
-    juce::Rectangle<int> turnedDirty; // the only pixels of turned that are not transparent
+    // Per source row, a bit per block of source columns that is not wholly clear.
+    struct ClearMap
+    {
+        juce::Image source;
+        std::vector<juce::uint64> bits;
+        int words = 0; // per row
+    };
+    std::vector<ClearMap> clearMaps;
+    const ClearMap& clearMapOf (const juce::Image&);
+    std::vector<int> blockSourceFirst, blockSourceLast; // per block of device columns: the source blocks it reads
+    juce::Rectangle<int> turnedDirty;                   // the only pixels of turned that are not transparent
 };
