@@ -275,6 +275,7 @@ void EditorBase::releaseArtMemory()
 {
     if (skin.store != nullptr)
         skin.store->releaseDecoded();
+    logo.releaseHeld();
     artReleased();
     if (isShowing())
         repaint();

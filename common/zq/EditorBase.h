@@ -30,7 +30,18 @@ public:
 
         const Skin* skin = nullptr;
 
+        // Lets go of the logo's device pixels (with the art they were drawn from).
+        void releaseHeld() { held = {}; }
+
     private:
+        void drawLogo (juce::Graphics&, const juce::Image&, juce::Rectangle<float> area);
+
+        // The logo resampled to device pixels at a whole pixel scale, blitted while nothing of it changes.
+        juce::Image held;
+        const juce::ImagePixelData* heldFrom = nullptr;
+        juce::Rectangle<float> heldArea;
+        float heldScale = 0.0f;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogoBadge)
     };
 

@@ -4,6 +4,8 @@
 #include "ArtStore.h"
 #include "Colours.h"
 
+#include <cmath>
+
 namespace zq
 {
 juce::Rectangle<float> EditorBase::LogoBadge::logoArea (juce::Rectangle<float> bounds, bool down)
@@ -12,6 +14,36 @@ juce::Rectangle<float> EditorBase::LogoBadge::logoArea (juce::Rectangle<float> b
         return bounds;
     // The width's share on every side, so the press shrinks the badge evenly.
     return bounds.reduced (0.04f * bounds.getWidth());
+}
+
+void EditorBase::LogoBadge::drawLogo (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
+{
+    // The badge is repainted with whatever moves behind it. At a whole pixel scale it sits on whole device
+    // pixels, so the logo resampled once into an image of its own gives the pixels it would draw in place.
+    auto& context = g.getInternalContext();
+    const auto scale = context.getPhysicalPixelScaleFactor();
+    if (! (scale >= 1.0f) || scale != std::floor (scale) || scale > 8.0f
+        || dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr)
+    {
+        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+        return;
+    }
+
+    if (! held.isValid() || heldFrom != image.getPixelData() || heldArea != area || heldScale != scale)
+    {
+        const auto size = getLocalBounds() * (int) scale;
+        held = juce::Image (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true,
+                            juce::SoftwareImageType());
+        juce::Graphics hg (held);
+        hg.addTransform (juce::AffineTransform::scale (scale));
+        hg.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+        heldFrom = image.getPixelData();
+        heldArea = area;
+        heldScale = scale;
+    }
+    // A nudge past the whole device pixel, so the float product of the scales still reads as a plain blit.
+    constexpr float nudge = 1.0f / 64.0f;
+    g.drawImageTransformed (held, juce::AffineTransform::translation (nudge, nudge).scaled (1.0f / scale));
 }
 
 void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
@@ -28,7 +60,7 @@ void EditorBase::LogoBadge::paintButton (juce::Graphics& g, bool shouldDrawButto
 
     if (! a.isEmpty())
         if (const auto& image = art->forScale (p); image.isValid())
-            g.drawImage (image, a, juce::RectanglePlacement::stretchToFit);
+            drawLogo (g, image, a);
 
     if (shouldDrawButtonAsHighlighted && ! shouldDrawButtonAsDown)
     {

@@ -137,6 +137,94 @@ TEST (EditorPaint, LogoOpensAnAboutPanelThatCoversTheEditor)
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 700, 700));
 }
 
+// A logo whose pixels all differ, with clear and half-clear parts, so a sample landing elsewhere shows.
+juce::Image patternedLogo (int size, int seed)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Random random (seed);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const auto alpha = (juce::uint8) (x < size / 5 ? 0 : (y < size / 4 ? 128 : 255));
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
+                                            (juce::uint8) random.nextInt (256), alpha));
+        }
+    return image;
+}
+
+TEST (EditorPaint, LogoBadgeIsTheLogoDrawnInPlaceAtEveryScaleAndRegion)
+{
+    TestProcessor processor;
+    FakeArt art;
+    art.solid ("panel", 1, 560, 420, red)
+        .solid ("panel", 2, 1120, 840, green)
+        .image ("logo", 1, patternedLogo (44, 1))
+        .image ("logo", 2, patternedLogo (88, 2))
+        .json ("art", R"({"layout": {"content": [0, 0, 560, 420], "logo": [510, 370, 44, 44]}})");
+    zq::EditorBase editor (processor, art.source(), 560, 420);
+    auto& badge = editor.getLogoBadge();
+
+    const struct
+    {
+        int width, height;
+        float scale;
+    } cases[] = { { 560, 420, 1.0f }, { 840, 630, 1.0f }, { 840, 630, 2.0f },  { 700, 525, 1.0f },
+                  { 560, 420, 2.0f }, { 700, 525, 2.0f }, { 700, 525, 1.25f }, { 840, 630, 1.5f } };
+    for (const auto& c : cases)
+    {
+        editor.setSize (c.width, c.height);
+        ASSERT_TRUE (badge.isVisible());
+        const auto where = juce::String (c.width) + "x" + juce::String (c.height) + " @" + juce::String (c.scale);
+
+        // The regions a repaint may ask for: the whole editor, one through the badge's middle, one that
+        // starts inside it, and again the whole (from what the earlier paints kept).
+        const auto b = badge.getBounds();
+        const juce::Rectangle<int> regions[] = { editor.getLocalBounds(),
+                                                 { b.getX() - 3, b.getCentreY() - 2, b.getWidth() + 6, 5 },
+                                                 b.withTrimmedLeft (b.getWidth() / 3).withTrimmedTop (7),
+                                                 editor.getLocalBounds() };
+        for (const auto& region : regions)
+        {
+            const auto painted = editor.createComponentSnapshot (region, true, c.scale);
+
+            // The reference: everything but the badge, then the logo drawn straight into the same pixels
+            // under the snapshot's own transform.
+            badge.setVisible (false);
+            auto expected = editor.createComponentSnapshot (region, true, c.scale);
+            badge.setVisible (true);
+            {
+                juce::Graphics g (expected);
+                g.addTransform (
+                    juce::AffineTransform::scale ((float) expected.getWidth() / (float) region.getWidth(),
+                                                  (float) expected.getHeight() / (float) region.getHeight()));
+                g.setOrigin (b.getPosition() - region.getPosition());
+                g.reduceClipRegion (badge.getLocalBounds());
+                const auto pixelScale = editor.getSkin().pixelScale (g);
+                g.drawImage (editor.getSkin().art ("logo")->forScale (pixelScale),
+                             zq::EditorBase::LogoBadge::logoArea (badge.getLocalBounds().toFloat(), false),
+                             juce::RectanglePlacement::stretchToFit);
+            }
+
+            // Painted whole, the pixels are JUCE's own; a region cutting through the logo makes JUCE step
+            // its samples from the region's edge, which moves them by a 256th of a pixel at most.
+            ASSERT_EQ (painted.getBounds(), expected.getBounds()) << where;
+            const bool whole = region.contains (b);
+            int largest = 0;
+            for (int y = 0; y < painted.getHeight(); ++y)
+                for (int x = 0; x < painted.getWidth(); ++x)
+                {
+                    const auto p = painted.getPixelAt (x, y), e = expected.getPixelAt (x, y);
+                    for (const auto& [one, other] :
+                         { std::pair (p.getAlpha(), e.getAlpha()), std::pair (p.getRed(), e.getRed()),
+                           std::pair (p.getGreen(), e.getGreen()), std::pair (p.getBlue(), e.getBlue()) })
+                        largest = std::max (largest, std::abs ((int) one - (int) other));
+                }
+            EXPECT_LE (largest, whole ? 0 : 2) << where << ", region " << region.toString();
+        }
+    }
+}
+
 TEST (EditorPaint, ReleasedArtDecodesAgainAndIsSharedBetweenEditors)
 {
     TestProcessor processor;
