@@ -6,6 +6,10 @@
 #include <cstring>
 #include <optional>
 
+#if JUCE_INTEL
+#include <smmintrin.h>
+#endif
+
 namespace
 {
 // Room for every layer of the scene in a few transforms, and the candidates of one paint's moving ones.
@@ -273,6 +277,46 @@ void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8
 // JUCE's fill of a turned ARGB image at full opacity onto transparent pixels, sample for sample: every
 // span of the clip's edge table steps its sample positions from the span's own ends as JUCE does, and a
 // pixel whose samples are certainly transparent is left as it is. Tracks the pixels written non-zero.
+// JUCE's four-pixel sample: each channel the four pixels' weighted sum, rounded.
+juce::uint32 bilinear (juce::uint32 a, juce::uint32 b, juce::uint32 c, juce::uint32 d, juce::uint32 fx,
+                       juce::uint32 fy) noexcept
+{
+    const auto wa = (256u - fx) * (256u - fy), wb = fx * (256u - fy), wc = fx * fy, wd = (256u - fx) * fy;
+    juce::uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((256u * 128u + wa * ((a >> shift) & 255u) + wb * ((b >> shift) & 255u) + wc * ((c >> shift) & 255u)
+                 + wd * ((d >> shift) & 255u))
+                >> 16)
+               << shift;
+    return out;
+}
+
+#if JUCE_INTEL
+// The same sum taken across, then down, on all four channels at once: the same integers, so the same
+// pixel. Turned layers spend most of their time here.
+__attribute__ ((target ("sse4.1"))) juce::uint32 bilinearSse41 (juce::uint32 a, juce::uint32 b, juce::uint32 c,
+                                                                juce::uint32 d, juce::uint32 fx,
+                                                                juce::uint32 fy) noexcept
+{
+    const auto across = _mm_set1_epi32 ((int) ((fx << 16) | (256u - fx)));
+    const auto ab = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) a), _mm_cvtsi32_si128 ((int) b));
+    const auto dc = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) d), _mm_cvtsi32_si128 ((int) c));
+    const auto top = _mm_madd_epi16 (_mm_cvtepu8_epi16 (ab), across);
+    const auto bottom = _mm_madd_epi16 (_mm_cvtepu8_epi16 (dc), across);
+    auto sum = _mm_add_epi32 (_mm_mullo_epi32 (top, _mm_set1_epi32 ((int) (256u - fy))),
+                              _mm_mullo_epi32 (bottom, _mm_set1_epi32 ((int) fy)));
+    sum = _mm_srli_epi32 (_mm_add_epi32 (sum, _mm_set1_epi32 (256 * 128)), 16);
+    sum = _mm_packus_epi32 (sum, sum);
+    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (sum, sum));
+}
+
+bool hasSse41() noexcept
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
+    return has;
+}
+#endif
+
 struct TurnedFill
 {
     const juce::Image::BitmapData& src;
@@ -283,20 +327,32 @@ struct TurnedFill
     int currentY = 0;
     juce::uint32* line = nullptr;
     juce::Rectangle<int> written;
+#if JUCE_INTEL
+    bool simd = hasSse41();
+#endif
 
     void setEdgeTableYPos (int y) noexcept
     {
         currentY = y;
         line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
     }
-    void handleEdgeTablePixel (int x, int level) noexcept { span (x, 1, (juce::uint32) level); }
-    void handleEdgeTablePixelFull (int x) noexcept { span (x, 1, 256); }
+    void handleEdgeTablePixel (int x, int level) noexcept
+    {
+        span (x, 1, (juce::uint32) level);
+    }
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        span (x, 1, 256);
+    }
     // A run at 254 or more is copied whole.
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
         span (x, n, level < 0xfe ? (juce::uint32) level : 256);
     }
-    void handleEdgeTableLineFull (int x, int n) noexcept { span (x, n, 256); }
+    void handleEdgeTableLineFull (int x, int n) noexcept
+    {
+        span (x, n, 256);
+    }
 
     juce::uint32 pixel (int x, int y) const noexcept
     {
@@ -321,14 +377,11 @@ struct TurnedFill
             if (juce::isPositiveAndBelow (y, maxY))
             {
                 const auto a = pixel (x, y), b = pixel (x + 1, y), c = pixel (x + 1, y + 1), d = pixel (x, y + 1);
-                const auto wa = (256u - fx) * (256u - fy), wb = fx * (256u - fy), wc = fx * fy, wd = (256u - fx) * fy;
-                juce::uint32 out = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    out |= ((256u * 128u + wa * ((a >> shift) & 255u) + wb * ((b >> shift) & 255u)
-                             + wc * ((c >> shift) & 255u) + wd * ((d >> shift) & 255u))
-                            >> 16)
-                           << shift;
-                return out;
+#if JUCE_INTEL
+                if (simd)
+                    return bilinearSse41 (a, b, c, d, fx, fy);
+#endif
+                return bilinear (a, b, c, d, fx, fy);
             }
             const int row = y < 0 ? 0 : maxY;
             return average2 (pixel (x, row), pixel (x + 1, row), fx);
