@@ -1,5 +1,6 @@
 // Scene layers pre-resampled to device pixels, and masked layers composed offscreen.
 #include "EditorRenderCache.h"
+#include "EditorFrameBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +87,10 @@ void blit (juce::Graphics& g, float deviceScale, const juce::Image& pixels, juce
     constexpr float nudge = 1.0f / 64.0f;
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
-    g.drawImageTransformed (
-        pixels,
-        juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale));
+    const auto placed =
+        juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale);
+    if (! FrameBlit::draw (g, pixels, placed))
+        g.drawImageTransformed (pixels, placed);
 }
 
 // Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel:
