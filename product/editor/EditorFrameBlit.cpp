@@ -51,7 +51,8 @@ inline juce::uint32 wordOf (const juce::uint8* p) noexcept
 }
 
 // JUCE's ImageFill of an unrepeated image: the levels of the clip's edge table scaled by the opacity
-// as it scales them, a single pixel always blended, a run from 254 on drawn whole.
+// as it scales them, a single pixel always blended, a run from 254 on drawn whole. An edge table
+// hands out every run with its level, never as a full line.
 template <bool rgbDest, bool rgbSrc>
 struct FrameFill
 {
@@ -72,10 +73,6 @@ struct FrameFill
     {
         const auto alphaLevel = (level * extraAlpha) >> 8;
         run (x, n, alphaLevel < 0xfe ? (juce::uint32) alphaLevel : 256u);
-    }
-    void handleEdgeTableLineFull (int x, int n) noexcept
-    {
-        run (x, n, extraAlpha < 0xfe ? (juce::uint32) extraAlpha : 256u);
     }
 
     juce::uint8* destAt (int x) const noexcept { return destLine + x * dest.pixelStride; }

@@ -124,12 +124,13 @@ TEST (FrameBlit, DrawsTheSameBytesAsJuceOverEveryFormatOpacityClipAndPixelScale)
         randomPixels (juce::Image::ARGB, 150, 110, 5).getClippedImage ({ 7, 5, 120, 90 }),
         randomPixels (juce::Image::RGB, 150, 110, 6).getClippedImage ({ 9, 3, 121, 91 }),
     };
+    // An opacity of 0.996 comes to a level of 254, at which a run is drawn whole but a pixel alone is not.
     // Inside, across the frame's left and lower edges, across its upper and right ones.
     const juce::Point<int> positions[] = { { 20, 15 }, { -30, 80 }, { 100, -20 } };
 
     for (const auto frameFormat : { Format::ARGB, Format::RGB })
         for (const auto& source : sources)
-            for (const auto opacity : { 1.0f, 0.999f, 0.55f, 0.01f })
+            for (const auto opacity : { 1.0f, 0.999f, 0.996f, 0.55f, 0.01f })
                 for (const auto clip : { Clip::rectangle, Clip::holes, Clip::fractional })
                     for (const auto pixelScale : { 1.0f, 1.25f, 2.0f })
                         for (const auto at : positions)
