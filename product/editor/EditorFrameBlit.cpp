@@ -18,27 +18,12 @@ struct Peek : Context
 // Pixels put together a chunk of a row at a time where either side is RGB.
 constexpr int chunk = 64;
 
-// A premultiplied pixel blended over another as JUCE's PixelARGB::blend does: the source's channels
-// scaled by extraAlpha first (256 keeps them whole), the destination's by what the source leaves,
-// each channel's sum held at 255. PixelRGB's blend is the same on its three channels, an RGB source
-// being one with a whole alpha.
-inline juce::uint32 blendOver (juce::uint32 d, juce::uint32 s, juce::uint32 extraAlpha) noexcept
-{
-    auto rb = ((s & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
-    auto ag = (((s >> 8) & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
-    const auto left = 256u - (ag >> 16);
-    rb += ((d & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
-    ag += (((d >> 8) & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
-    const auto clamp = [] (juce::uint32 x) { return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu; };
-    return clamp (rb) | (clamp (ag) << 8);
-}
-
 // A run of pixels blended at one level. Built for AVX2 as well, eight pixels a step.
 __attribute__ ((target_clones ("avx2", "default"))) void blendRow (juce::uint32* dest, const juce::uint32* src, int n,
                                                                    juce::uint32 extraAlpha) noexcept
 {
     for (int k = 0; k < n; ++k)
-        dest[k] = blendOver (dest[k], src[k], extraAlpha);
+        dest[k] = FrameBlit::blendOver (dest[k], src[k], extraAlpha);
 }
 
 static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
@@ -85,7 +70,7 @@ struct FrameFill
         const auto from = rgbSrc ? wordOf (s) : *reinterpret_cast<const juce::uint32*> (s);
         if (rgbDest)
         {
-            const auto out = blendOver (wordOf (d), from, level);
+            const auto out = FrameBlit::blendOver (wordOf (d), from, level);
             d[0] = (juce::uint8) out;
             d[1] = (juce::uint8) (out >> 8);
             d[2] = (juce::uint8) (out >> 16);
@@ -93,7 +78,7 @@ struct FrameFill
         else
         {
             auto* to = reinterpret_cast<juce::uint32*> (d);
-            *to = blendOver (*to, from, level);
+            *to = FrameBlit::blendOver (*to, from, level);
         }
     }
 
@@ -159,17 +144,25 @@ bool plainPixels (const juce::Image::BitmapData& data)
     return data.pixelFormat == juce::Image::ARGB ? data.pixelStride == 4
                                                  : data.pixelFormat == juce::Image::RGB && data.pixelStride >= 3;
 }
+
+// The renderer's current state, where it is the software renderer's and draws into its own frame.
+SavedState* frameState (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return nullptr;
+    auto& state = Peek::stateOf (*renderer);
+    return state.transparencyLayerAlpha == 1.0f ? &state : nullptr;
+}
 } // namespace
 
 bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr || ! image.isValid())
+    auto* found = frameState (g);
+    if (found == nullptr || ! image.isValid())
         return false;
 
-    auto& state = Peek::stateOf (*renderer);
-    if (state.transparencyLayerAlpha != 1.0f)
-        return false;
+    auto& state = *found;
     if (state.clip == nullptr || state.fillType.colour.isTransparent())
         return true;
 
@@ -219,4 +212,34 @@ bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::A
         rgbSrc ? fill<false, true> (region->edgeTable, dest, src, alpha, at)
                : fill<false, false> (region->edgeTable, dest, src, alpha, at);
     return true;
+}
+
+std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g, const juce::Image& image,
+                                                              const juce::AffineTransform& transform)
+{
+    auto* state = frameState (g);
+    if (state == nullptr || ! image.isValid() || state->clip == nullptr || state->fillType.colour.isTransparent()
+        || state->interpolationQuality == juce::Graphics::lowResamplingQuality || image.getFormat() != juce::Image::ARGB
+        || state->image.getFormat() != juce::Image::ARGB)
+        return std::nullopt;
+
+    // What JUCE tells from a blit, and a transform it can't invert, stay its own.
+    const auto t = state->transform.getTransformWith (transform);
+    if (SavedState::isOnlyTranslationAllowingError (t, 0.002f) || t.isSingularity())
+        return std::nullopt;
+    {
+        const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readOnly);
+        if (! plainPixels (dest))
+            return std::nullopt;
+    }
+
+    juce::Path outline;
+    outline.addRectangle (image.getBounds());
+    const auto clipped = state->clip->clone()->clipToPath (outline, t);
+    if (clipped == nullptr)
+        return Resampled { state->image, juce::EdgeTable (juce::Rectangle<int>()), t, 0 };
+    const auto* region = dynamic_cast<const SavedState::EdgeTableRegionType*> (clipped.get());
+    if (region == nullptr)
+        return std::nullopt;
+    return Resampled { state->image, region->edgeTable, t, state->fillType.colour.getAlpha() };
 }

@@ -270,9 +270,10 @@ void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8
         }
 }
 
-// JUCE's fill of a turned ARGB image at full opacity onto transparent pixels, sample for sample: every
-// span of the clip's edge table steps its sample positions from the span's own ends as JUCE does, and a
-// pixel whose samples are certainly transparent is left as it is. Tracks the pixels written non-zero.
+// JUCE's fill of a turned ARGB image, sample for sample: every span of the clip's edge table steps its
+// sample positions from the span's own ends as JUCE does, and a pixel whose samples are certainly
+// transparent is left as it is. Onto transparent pixels at full opacity each sample is written as it
+// is blended; else blended at the opacity's level (plus one) as JUCE blends it. Tracks the pixels written.
 struct TurnedFill
 {
     const juce::Image::BitmapData& src;
@@ -283,18 +284,21 @@ struct TurnedFill
     int currentY = 0;
     juce::uint32* line = nullptr;
     juce::Rectangle<int> written;
+    int extraAlpha = 256;
+    bool blended = false;
 
     void setEdgeTableYPos (int y) noexcept
     {
         currentY = y;
         line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
     }
-    void handleEdgeTablePixel (int x, int level) noexcept { span (x, 1, (juce::uint32) level); }
-    void handleEdgeTablePixelFull (int x) noexcept { span (x, 1, 256); }
-    // A run at 254 or more is copied whole.
+    void handleEdgeTablePixel (int x, int level) noexcept { span (x, 1, (juce::uint32) ((level * extraAlpha) >> 8)); }
+    void handleEdgeTablePixelFull (int x) noexcept { span (x, 1, (juce::uint32) extraAlpha); }
+    // A run at 254 or more is blended whole.
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
-        span (x, n, level < 0xfe ? (juce::uint32) level : 256);
+        const auto alphaLevel = (level * extraAlpha) >> 8;
+        span (x, n, alphaLevel < 0xfe ? (juce::uint32) alphaLevel : 256);
     }
     void handleEdgeTableLineFull (int x, int n) noexcept { span (x, n, 256); }
 
@@ -371,6 +375,11 @@ struct TurnedFill
                 continue;
             }
             auto p = sample (along.n, down.n);
+            if (blended)
+            {
+                line[x + i] = FrameBlit::blendOver (line[x + i], p, alpha);
+                continue;
+            }
             if (alpha != 256)
                 p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
                     | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
@@ -433,6 +442,16 @@ bool drawTurnedInto (juce::Image& target, juce::Rectangle<int> clip, const juce:
     table.iterate (fill);
     written = fill.written;
     return true;
+}
+
+// A turned layer resampled straight into the frame through the clip JUCE would fill it through.
+void drawTurnedOnto (const FrameBlit::Resampled& into, const juce::Image& source, const std::vector<juce::uint8>& live)
+{
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (into.frame, juce::Image::BitmapData::readWrite);
+    TurnedFill fill { src, dest,    live.data(), into.toFrame.inverted(), src.width - 1, src.height - 1,
+                      0,   nullptr, {},          into.alpha + 1,          true };
+    into.clip.iterate (fill);
 }
 } // namespace
 
@@ -702,10 +721,19 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
                 return;
             }
 
+            // Cut by the clip, it is resampled into the frame in place, through the clip's own region.
             juce::Graphics::ScopedSaveState state (g);
             g.addTransform (toScreen);
             g.setOpacity (opacity);
-            g.drawImageTransformed (part, juce::AffineTransform::translation (origin.toFloat()).followedBy (placed));
+            const auto partPlaced = juce::AffineTransform::translation (origin.toFloat()).followedBy (placed);
+            if (const auto into = FrameBlit::resampledInto (g, part, partPlaced))
+            {
+                if (crop.live.empty())
+                    findLiveBlocks (juce::Image::BitmapData (part, juce::Image::BitmapData::readOnly), crop.live);
+                drawTurnedOnto (*into, part, crop.live);
+                return;
+            }
+            g.drawImageTransformed (part, partPlaced);
             return;
         }
     }
