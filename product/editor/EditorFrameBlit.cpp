@@ -26,6 +26,30 @@ __attribute__ ((target_clones ("avx2", "default"))) void blendRow (juce::uint32*
         dest[k] = FrameBlit::blendOver (dest[k], src[k], extraAlpha);
 }
 
+// The same at a whole level, channel by channel, which the compiler takes 32 channels a step.
+__attribute__ ((target_clones ("avx2", "default"))) void blendWhole (juce::uint8* dest, const juce::uint8* src,
+                                                                     int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const auto left = 256u - src[4 * k + juce::PixelARGB::indexA];
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto v = src[4 * k + c] + ((dest[4 * k + c] * left) >> 8);
+            dest[4 * k + c] = (juce::uint8) (v > 255u ? 255u : v);
+        }
+    }
+}
+
+// RGB pixels drawn whole onto ARGB ones: copied, their alpha whole. Built for AVX2 as well.
+__attribute__ ((target_clones ("avx2", "default"))) void opaqueRow (juce::uint32* dest, const juce::uint8* src,
+                                                                    int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        dest[k] =
+            0xff000000u | ((juce::uint32) src[3 * k + 2] << 16) | ((juce::uint32) src[3 * k + 1] << 8) | src[3 * k];
+}
+
 static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
                && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR && (int) juce::PixelARGB::indexA == 3);
 
@@ -88,7 +112,15 @@ struct FrameFill
         const auto* s = srcAt (x);
         if (! rgbDest && ! rgbSrc)
         {
-            blendRow (reinterpret_cast<juce::uint32*> (d), reinterpret_cast<const juce::uint32*> (s), n, level);
+            if (level == 256)
+                blendWhole (d, s, n);
+            else
+                blendRow (reinterpret_cast<juce::uint32*> (d), reinterpret_cast<const juce::uint32*> (s), n, level);
+            return;
+        }
+        if (! rgbDest && level == 256 && src.pixelStride == 3)
+        {
+            opaqueRow (reinterpret_cast<juce::uint32*> (d), s, n);
             return;
         }
         // RGB onto RGB drawn whole is a copy of the row, as JUCE makes it where the strides agree.
