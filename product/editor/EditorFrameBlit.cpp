@@ -1,4 +1,5 @@
-// A plain blit into the software renderer's frame, pixel for pixel what JUCE's image fill writes.
+// Plain blits into the software renderer's frame, pixel for pixel what JUCE's image fill writes, and
+// the frame and clip its resampling fill would write through.
 #include "EditorFrameBlit.h"
 
 #include <cstring>

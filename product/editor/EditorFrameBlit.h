@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// Device pixels blitted into the frame of JUCE's software renderer without going through its per-pixel
-// image fill: the same clip, the same coverage and the same arithmetic, with whole runs of a row blended
-// at once.
+// The frame of JUCE's software renderer written without going through its per-pixel image fills: the
+// same clip, the same coverage and the same arithmetic, with whole runs of a row blended at once; and
+// the frame and clip themselves, for a resampler of our own to write through.
 namespace FrameBlit
 {
 // A premultiplied pixel blended over another as JUCE's PixelARGB::blend does: the source's channels

@@ -272,8 +272,9 @@ void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8
 
 // JUCE's fill of a turned ARGB image, sample for sample: every span of the clip's edge table steps its
 // sample positions from the span's own ends as JUCE does, and a pixel whose samples are certainly
-// transparent is left as it is. Onto transparent pixels at full opacity each sample is written as it
-// is blended; else blended at the opacity's level (plus one) as JUCE blends it. Tracks the pixels written.
+// transparent is left as it is. Into clear offscreen pixels at full opacity a sample is written as
+// JUCE's blend would leave it; into the frame it is blended at the clip's level times the opacity's,
+// as JUCE blends it. Tracks the pixels written.
 struct TurnedFill
 {
     const juce::Image::BitmapData& src;
