@@ -739,10 +739,12 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
         }
     }
 
+    // Art at the display's own density lands on whole pixels, and is blitted as JUCE would blit it.
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (toScreen);
     g.setOpacity (opacity);
-    g.drawImageTransformed (image, placed);
+    if (! FrameBlit::draw (g, image, placed))
+        g.drawImageTransformed (image, placed);
 }
 
 void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
