@@ -126,6 +126,38 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemStraightOrFromHeldPixels)
     }
 }
 
+TEST (RenderCache, ArtAtTheDisplaysDensityIsBlittedAsJuceBlitsIt)
+{
+    // Art whose placement lands on whole device pixels (at its own density, or 2x art at a pixel scale
+    // of 2) is blitted, not resampled: exactly what JUCE draws, whole and faded, within a region that
+    // cuts it.
+    struct Density
+    {
+        float pixelScale;
+        juce::Rectangle<float> rect;
+    };
+    const Density densities[] = { { 1.0f, { 20.0f, 10.0f, 180.0f, 140.0f } },
+                                  { 1.25f, { 16.0f, 8.0f, 144.0f, 112.0f } },
+                                  { 2.0f, { 20.5f, 10.0f, 90.0f, 70.0f } } };
+    for (const bool withAlpha : { true, false })
+    {
+        const auto art = texture (180, 140, withAlpha);
+        for (const auto& d : densities)
+            for (const auto opacity : { 1.0f, 0.55f })
+                for (const auto region :
+                     { juce::Rectangle<int> { 0, 0, 420, 320 }, juce::Rectangle<int> { 67, 23, 91, 70 } })
+                {
+                    const auto straight = juceDraws (d.pixelScale, region, art, d.rect, {}, opacity);
+                    LayerRenderCache cache;
+                    cache.nextPaint();
+                    const auto cached = cacheDraws (cache, d.pixelScale, region, art, d.rect, {}, opacity);
+                    EXPECT_EQ (PictureDifference::of (straight, cached).largest, 0)
+                        << "pixel scale " << d.pixelScale << ", alpha " << withAlpha << ", opacity " << opacity
+                        << ", region " << region.toString();
+                }
+    }
+}
+
 TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
 {
     // A bounce (down by a fraction every paint, the placement across held) and a growth (the scale
