@@ -1,5 +1,6 @@
 // Scene layers pre-resampled to device pixels, and masked layers composed offscreen.
 #include "EditorRenderCache.h"
+#include "EditorFrameBlit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,9 +93,10 @@ void blit (juce::Graphics& g, float deviceScale, const juce::Image& pixels, juce
     constexpr float nudge = 1.0f / 64.0f;
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
-    g.drawImageTransformed (
-        pixels,
-        juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale));
+    const auto placed =
+        juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale);
+    if (! FrameBlit::draw (g, pixels, placed))
+        g.drawImageTransformed (pixels, placed);
 }
 
 // Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel:
@@ -274,9 +276,6 @@ void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8
         }
 }
 
-// JUCE's fill of a turned ARGB image at full opacity onto transparent pixels, sample for sample: every
-// span of the clip's edge table steps its sample positions from the span's own ends as JUCE does, and a
-// pixel whose samples are certainly transparent is left as it is. Tracks the pixels written non-zero.
 // JUCE's four-pixel sample: each channel the four pixels' weighted sum, rounded.
 juce::uint32 bilinear (juce::uint32 a, juce::uint32 b, juce::uint32 c, juce::uint32 d, juce::uint32 fx,
                        juce::uint32 fy) noexcept
@@ -317,6 +316,11 @@ bool hasSse41() noexcept
 }
 #endif
 
+// JUCE's fill of a turned ARGB image, sample for sample: every span of the clip's edge table steps its
+// sample positions from the span's own ends as JUCE does, and a pixel whose samples are certainly
+// transparent is left as it is. Into clear offscreen pixels at full opacity a sample is written as
+// JUCE's blend would leave it; into the frame it is blended at the clip's level times the opacity's,
+// as JUCE blends it. Tracks the pixels written.
 struct TurnedFill
 {
     const juce::Image::BitmapData& src;
@@ -327,6 +331,8 @@ struct TurnedFill
     int currentY = 0;
     juce::uint32* line = nullptr;
     juce::Rectangle<int> written;
+    int extraAlpha = 256;
+    bool blended = false;
 #if JUCE_INTEL
     bool simd = hasSse41();
 #endif
@@ -338,16 +344,17 @@ struct TurnedFill
     }
     void handleEdgeTablePixel (int x, int level) noexcept
     {
-        span (x, 1, (juce::uint32) level);
+        span (x, 1, (juce::uint32) ((level * extraAlpha) >> 8));
     }
     void handleEdgeTablePixelFull (int x) noexcept
     {
-        span (x, 1, 256);
+        span (x, 1, (juce::uint32) extraAlpha);
     }
-    // A run at 254 or more is copied whole.
+    // A run at 254 or more is blended whole.
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
-        span (x, n, level < 0xfe ? (juce::uint32) level : 256);
+        const auto alphaLevel = (level * extraAlpha) >> 8;
+        span (x, n, alphaLevel < 0xfe ? (juce::uint32) alphaLevel : 256);
     }
     void handleEdgeTableLineFull (int x, int n) noexcept
     {
@@ -424,6 +431,11 @@ struct TurnedFill
                 continue;
             }
             auto p = sample (along.n, down.n);
+            if (blended)
+            {
+                line[x + i] = FrameBlit::blendOver (line[x + i], p, alpha);
+                continue;
+            }
             if (alpha != 256)
                 p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
                     | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
@@ -486,6 +498,16 @@ bool drawTurnedInto (juce::Image& target, juce::Rectangle<int> clip, const juce:
     table.iterate (fill);
     written = fill.written;
     return true;
+}
+
+// A turned layer resampled straight into the frame through the clip JUCE would fill it through.
+void drawTurnedOnto (const FrameBlit::Resampled& into, const juce::Image& source, const std::vector<juce::uint8>& live)
+{
+    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (into.frame, juce::Image::BitmapData::readWrite);
+    TurnedFill fill { src, dest,    live.data(), into.toFrame.inverted(), src.width - 1, src.height - 1,
+                      0,   nullptr, {},          into.alpha + 1,          true };
+    into.clip.iterate (fill);
 }
 } // namespace
 
@@ -785,18 +807,29 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
                 return;
             }
 
+            // Cut by the clip, it is resampled into the frame in place, through the clip's own region.
             juce::Graphics::ScopedSaveState state (g);
             g.addTransform (toScreen);
             g.setOpacity (opacity);
-            g.drawImageTransformed (part, juce::AffineTransform::translation (origin.toFloat()).followedBy (placed));
+            const auto partPlaced = juce::AffineTransform::translation (origin.toFloat()).followedBy (placed);
+            if (const auto into = FrameBlit::resampledInto (g, part, partPlaced))
+            {
+                if (crop.live.empty())
+                    findLiveBlocks (juce::Image::BitmapData (part, juce::Image::BitmapData::readOnly), crop.live);
+                drawTurnedOnto (*into, part, crop.live);
+                return;
+            }
+            g.drawImageTransformed (part, partPlaced);
             return;
         }
     }
 
+    // Art at the display's own density lands on whole pixels, and is blitted as JUCE would blit it.
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (toScreen);
     g.setOpacity (opacity);
-    g.drawImageTransformed (image, placed);
+    if (! FrameBlit::draw (g, image, placed))
+        g.drawImageTransformed (image, placed);
 }
 
 void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -121,6 +123,38 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemStraightOrFromHeldPixels)
             }
             EXPECT_EQ (cache.renderedLayers(), 1) << "a layer that stays put is held from its third paint";
         }
+    }
+}
+
+TEST (RenderCache, ArtAtTheDisplaysDensityIsBlittedAsJuceBlitsIt)
+{
+    // Art whose placement lands on whole device pixels (at its own density, or 2x art at a pixel scale
+    // of 2) is blitted, not resampled: exactly what JUCE draws, whole and faded, within a region that
+    // cuts it.
+    struct Density
+    {
+        float pixelScale;
+        juce::Rectangle<float> rect;
+    };
+    const Density densities[] = { { 1.0f, { 20.0f, 10.0f, 180.0f, 140.0f } },
+                                  { 1.25f, { 16.0f, 8.0f, 144.0f, 112.0f } },
+                                  { 2.0f, { 20.5f, 10.0f, 90.0f, 70.0f } } };
+    for (const bool withAlpha : { true, false })
+    {
+        const auto art = texture (180, 140, withAlpha);
+        for (const auto& d : densities)
+            for (const auto opacity : { 1.0f, 0.55f })
+                for (const auto region :
+                     { juce::Rectangle<int> { 0, 0, 420, 320 }, juce::Rectangle<int> { 67, 23, 91, 70 } })
+                {
+                    const auto straight = juceDraws (d.pixelScale, region, art, d.rect, {}, opacity);
+                    LayerRenderCache cache;
+                    cache.nextPaint();
+                    const auto cached = cacheDraws (cache, d.pixelScale, region, art, d.rect, {}, opacity);
+                    EXPECT_EQ (PictureDifference::of (straight, cached).largest, 0)
+                        << "pixel scale " << d.pixelScale << ", alpha " << withAlpha << ", opacity " << opacity
+                        << ", region " << region.toString();
+                }
     }
 }
 
@@ -446,6 +480,90 @@ TEST (RenderCache, TurningLayersBlitJucesOwnPixelsWholeAndFaded)
             }
             EXPECT_EQ (cache.renderedLayers(), 0);
         }
+}
+
+TEST (RenderCache, TurningLayersCutByTheClipAreJucesOwnPixelsInTheFrame)
+{
+    // A turning layer the clip's bounds cut through is resampled straight into the frame: byte for byte what
+    // JUCE's own fill of the same visible part writes there, through a clip that is a rectangle, a
+    // rectangle list with holes or a path with fractional edges, whole and faded (0.996 comes to a
+    // level at which a run is blended whole and a lone pixel not), onto opaque and partly clear pixels.
+    const auto art = artWithHoles();
+    const juce::Rectangle<float> rect (60.5f, 50.0f, 80.0f, 60.0f);
+    const std::function<void (juce::Graphics&)> clips[] = {
+        [] (juce::Graphics& g) { g.reduceClipRegion (juce::Rectangle<int> (67, 23, 91, 70)); },
+        [] (juce::Graphics& g)
+        {
+            juce::RectangleList<int> list (juce::Rectangle<int> (50, 30, 80, 100));
+            list.subtract ({ 80, 50, 15, 30 });
+            list.subtract ({ 0, 90, 400, 4 });
+            g.reduceClipRegion (list);
+        },
+        [] (juce::Graphics& g)
+        {
+            // Within a rectangle: the bounds of a region cut by a path are those it was cut from.
+            g.reduceClipRegion (juce::Rectangle<int> (40, 20, 90, 100));
+            juce::Path bands;
+            bands.addRectangle (55.25f, 33.5f, 70.5f, 40.75f);
+            bands.addRectangle (70.75f, 74.25f, 60.0f, 30.5f);
+            g.reduceClipRegion (bands);
+        },
+    };
+    const auto backdrop = [] (bool opaque)
+    {
+        juce::Image frame (juce::Image::ARGB, 420, 320, true, juce::SoftwareImageType());
+        juce::Graphics (frame).fillAll (juce::Colour (opaque ? 0xff336699 : 0x80336699));
+        if (! opaque)
+            frame.clear ({ 130, 40, 60, 200 });
+        return frame;
+    };
+    const auto sameBytes = [] (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < da.height; ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
+                return false;
+        return true;
+    };
+
+    for (const auto pixelScale : { 1.0f, 1.25f, 2.0f })
+        for (const auto opacity : { 1.0f, 0.55f, 0.996f })
+            for (const auto angle : { 0.05f, 0.4f, -2.2f })
+                for (size_t c = 0; c < std::size (clips); ++c)
+                    for (const bool opaque : { true, false })
+                    {
+                        const auto toScreen =
+                            juce::AffineTransform::rotation (angle, 100.0f, 80.0f).translated (5.3f, 2.7f);
+                        // A cache of its own each time, so the layer is drawn in place, never held.
+                        LayerRenderCache cache;
+                        cache.nextPaint();
+                        auto ours = backdrop (opaque);
+                        {
+                            juce::Graphics g (ours);
+                            g.addTransform (juce::AffineTransform::scale (pixelScale));
+                            clips[c](g);
+                            cache.draw (g, art, rect, toScreen, opacity);
+                        }
+                        auto theirs = backdrop (opaque);
+                        {
+                            juce::Graphics g (theirs);
+                            g.addTransform (juce::AffineTransform::scale (pixelScale));
+                            clips[c](g);
+                            juce::Point<int> origin;
+                            const auto& part = cache.visiblePart (art, origin);
+                            g.addTransform (toScreen);
+                            g.setOpacity (opacity);
+                            g.drawImageTransformed (
+                                part, juce::AffineTransform::translation (origin.toFloat())
+                                          .followedBy (juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                                           .getTransformToFit (art.getBounds().toFloat(), rect)));
+                        }
+                        EXPECT_FALSE (sameBytes (theirs, backdrop (opaque))) << "the case draws nothing";
+                        EXPECT_TRUE (sameBytes (theirs, ours))
+                            << "pixel scale " << pixelScale << ", opacity " << opacity << ", angle " << angle
+                            << ", clip " << c << ", opaque " << opaque;
+                    }
 }
 
 TEST (RenderCache, MaskedLayersMatchAClipByTheMask)

@@ -1,0 +1,278 @@
+// Plain blits into the software renderer's frame, pixel for pixel what JUCE's image fill writes, and
+// the frame and clip its resampling fill would write through.
+#include "EditorFrameBlit.h"
+
+#include <cstring>
+
+namespace
+{
+using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
+using Context = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<SavedState>;
+
+// The renderer keeps its current state in a protected member; a pointer to it named through a class
+// of our own reads it.
+struct Peek : Context
+{
+    static SavedState& stateOf (Context& context) noexcept { return *(context.*(&Peek::stack)); }
+};
+
+// Pixels put together a chunk of a row at a time where either side is RGB.
+constexpr int chunk = 64;
+
+// A run of pixels blended at one level. Built for AVX2 as well, eight pixels a step.
+__attribute__ ((target_clones ("avx2", "default"))) void blendRow (juce::uint32* dest, const juce::uint32* src, int n,
+                                                                   juce::uint32 extraAlpha) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        dest[k] = FrameBlit::blendOver (dest[k], src[k], extraAlpha);
+}
+
+// The same at a whole level, channel by channel, which the compiler takes 32 channels a step.
+__attribute__ ((target_clones ("avx2", "default"))) void blendWhole (juce::uint8* dest, const juce::uint8* src,
+                                                                     int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const auto left = 256u - src[4 * k + juce::PixelARGB::indexA];
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto v = src[4 * k + c] + ((dest[4 * k + c] * left) >> 8);
+            dest[4 * k + c] = (juce::uint8) (v > 255u ? 255u : v);
+        }
+    }
+}
+
+// RGB pixels drawn whole onto ARGB ones: copied, their alpha whole. Built for AVX2 as well.
+__attribute__ ((target_clones ("avx2", "default"))) void opaqueRow (juce::uint32* dest, const juce::uint8* src,
+                                                                    int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        dest[k] =
+            0xff000000u | ((juce::uint32) src[3 * k + 2] << 16) | ((juce::uint32) src[3 * k + 1] << 8) | src[3 * k];
+}
+
+static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR && (int) juce::PixelARGB::indexA == 3);
+
+// An RGB pixel's three bytes as the first three of an ARGB one; the fourth, its alpha, whole.
+inline juce::uint32 wordOf (const juce::uint8* p) noexcept
+{
+    return 0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
+}
+
+// JUCE's ImageFill of an unrepeated image: the levels of the clip's edge table scaled by the opacity
+// as it scales them, a single pixel always blended, a run from 254 on drawn whole. An edge table
+// hands out every run with its level, never as a full line.
+template <bool rgbDest, bool rgbSrc>
+struct FrameFill
+{
+    const juce::Image::BitmapData& dest;
+    const juce::Image::BitmapData& src;
+    int extraAlpha, xOffset, yOffset;
+    juce::uint8* destLine = nullptr;
+    const juce::uint8* srcLine = nullptr;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        destLine = dest.getLinePointer (y);
+        srcLine = src.getLinePointer (y - yOffset);
+    }
+    void handleEdgeTablePixel (int x, int level) noexcept { pixel (x, (juce::uint32) ((level * extraAlpha) >> 8)); }
+    void handleEdgeTablePixelFull (int x) noexcept { pixel (x, (juce::uint32) extraAlpha); }
+    void handleEdgeTableLine (int x, int n, int level) noexcept
+    {
+        const auto alphaLevel = (level * extraAlpha) >> 8;
+        run (x, n, alphaLevel < 0xfe ? (juce::uint32) alphaLevel : 256u);
+    }
+
+    juce::uint8* destAt (int x) const noexcept { return destLine + x * dest.pixelStride; }
+    const juce::uint8* srcAt (int x) const noexcept { return srcLine + (x - xOffset) * src.pixelStride; }
+
+    void pixel (int x, juce::uint32 level) noexcept
+    {
+        auto* d = destAt (x);
+        const auto* s = srcAt (x);
+        const auto from = rgbSrc ? wordOf (s) : *reinterpret_cast<const juce::uint32*> (s);
+        if (rgbDest)
+        {
+            const auto out = FrameBlit::blendOver (wordOf (d), from, level);
+            d[0] = (juce::uint8) out;
+            d[1] = (juce::uint8) (out >> 8);
+            d[2] = (juce::uint8) (out >> 16);
+        }
+        else
+        {
+            auto* to = reinterpret_cast<juce::uint32*> (d);
+            *to = FrameBlit::blendOver (*to, from, level);
+        }
+    }
+
+    void run (int x, int n, juce::uint32 level) noexcept
+    {
+        auto* d = destAt (x);
+        const auto* s = srcAt (x);
+        if (! rgbDest && ! rgbSrc)
+        {
+            if (level == 256)
+                blendWhole (d, s, n);
+            else
+                blendRow (reinterpret_cast<juce::uint32*> (d), reinterpret_cast<const juce::uint32*> (s), n, level);
+            return;
+        }
+        if (! rgbDest && level == 256 && src.pixelStride == 3)
+        {
+            opaqueRow (reinterpret_cast<juce::uint32*> (d), s, n);
+            return;
+        }
+        // RGB onto RGB drawn whole is a copy of the row, as JUCE makes it where the strides agree.
+        if (rgbDest && rgbSrc && level == 256 && dest.pixelStride == src.pixelStride)
+        {
+            std::memcpy (d, s, (size_t) (n * src.pixelStride));
+            return;
+        }
+
+        juce::uint32 from[chunk], to[chunk];
+        for (int done = 0; done < n; done += chunk)
+        {
+            const int m = juce::jmin (chunk, n - done);
+            const auto* sp = s + done * src.pixelStride;
+            auto* dp = d + done * dest.pixelStride;
+            const juce::uint32* source = reinterpret_cast<const juce::uint32*> (sp);
+            if (rgbSrc)
+            {
+                for (int k = 0; k < m; ++k)
+                    from[k] = wordOf (sp + k * src.pixelStride);
+                source = from;
+            }
+            if (! rgbDest)
+            {
+                blendRow (reinterpret_cast<juce::uint32*> (dp), source, m, level);
+                continue;
+            }
+            for (int k = 0; k < m; ++k)
+                to[k] = wordOf (dp + k * dest.pixelStride);
+            blendRow (to, source, m, level);
+            for (int k = 0; k < m; ++k)
+            {
+                auto* p = dp + k * dest.pixelStride;
+                p[0] = (juce::uint8) to[k];
+                p[1] = (juce::uint8) (to[k] >> 8);
+                p[2] = (juce::uint8) (to[k] >> 16);
+            }
+        }
+    }
+};
+
+template <bool rgbDest, bool rgbSrc>
+void fill (const juce::EdgeTable& table, const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
+           int alpha, juce::Point<int> at)
+{
+    FrameFill<rgbDest, rgbSrc> f { dest, src, alpha + 1, at.x, at.y };
+    table.iterate (f);
+}
+
+// Whether JUCE's fills for this format read and write pixels of the size taken here.
+bool plainPixels (const juce::Image::BitmapData& data)
+{
+    return data.pixelFormat == juce::Image::ARGB ? data.pixelStride == 4
+                                                 : data.pixelFormat == juce::Image::RGB && data.pixelStride >= 3;
+}
+
+// The renderer's current state, where it is the software renderer's and draws into its own frame.
+SavedState* frameState (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return nullptr;
+    auto& state = Peek::stateOf (*renderer);
+    return state.transparencyLayerAlpha == 1.0f ? &state : nullptr;
+}
+} // namespace
+
+bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+{
+    auto* found = frameState (g);
+    if (found == nullptr || ! image.isValid())
+        return false;
+
+    auto& state = *found;
+    if (state.clip == nullptr || state.fillType.colour.isTransparent())
+        return true;
+
+    // JUCE's own test for a plain blit, on the transform it would make.
+    const auto t = state.transform.getTransformWith (transform);
+    if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
+        return false;
+    auto tx = (int) (t.getTranslationX() * 256.0f);
+    auto ty = (int) (t.getTranslationY() * 256.0f);
+    if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+        return false;
+    const juce::Point<int> at ((tx + 128) >> 8, (ty + 128) >> 8);
+
+    const auto destFormat = state.image.getFormat();
+    const auto srcFormat = image.getFormat();
+    const auto plainFormat = [] (juce::Image::PixelFormat f)
+    { return f == juce::Image::ARGB || f == juce::Image::RGB; };
+    if (! plainFormat (destFormat) || ! plainFormat (srcFormat))
+        return false;
+
+    const auto area = juce::Rectangle<int> (at.x, at.y, image.getWidth(), image.getHeight())
+                          .getIntersection (state.getMaximumBounds());
+    if (area.isEmpty())
+        return true;
+
+    // The image's rectangle clipped by the region, as JUCE clips it: its edge table is what it iterates.
+    using Region = SavedState::EdgeTableRegionType;
+    const auto clipped = state.clip->applyClipTo (*new Region (area));
+    if (clipped == nullptr)
+        return true;
+    const auto* region = dynamic_cast<const Region*> (clipped.get());
+    if (region == nullptr)
+        return false;
+
+    const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    if (! plainPixels (src) || ! plainPixels (dest))
+        return false;
+
+    const int alpha = state.fillType.colour.getAlpha();
+    const bool rgbDest = destFormat == juce::Image::RGB;
+    const bool rgbSrc = srcFormat == juce::Image::RGB;
+    if (rgbDest)
+        rgbSrc ? fill<true, true> (region->edgeTable, dest, src, alpha, at)
+               : fill<true, false> (region->edgeTable, dest, src, alpha, at);
+    else
+        rgbSrc ? fill<false, true> (region->edgeTable, dest, src, alpha, at)
+               : fill<false, false> (region->edgeTable, dest, src, alpha, at);
+    return true;
+}
+
+std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g, const juce::Image& image,
+                                                              const juce::AffineTransform& transform)
+{
+    auto* state = frameState (g);
+    if (state == nullptr || ! image.isValid() || state->clip == nullptr || state->fillType.colour.isTransparent()
+        || state->interpolationQuality == juce::Graphics::lowResamplingQuality || image.getFormat() != juce::Image::ARGB
+        || state->image.getFormat() != juce::Image::ARGB)
+        return std::nullopt;
+
+    // What JUCE tells from a blit, and a transform it can't invert, stay its own.
+    const auto t = state->transform.getTransformWith (transform);
+    if (SavedState::isOnlyTranslationAllowingError (t, 0.002f) || t.isSingularity())
+        return std::nullopt;
+    {
+        const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readOnly);
+        if (! plainPixels (dest))
+            return std::nullopt;
+    }
+
+    juce::Path outline;
+    outline.addRectangle (image.getBounds());
+    const auto clipped = state->clip->clone()->clipToPath (outline, t);
+    if (clipped == nullptr)
+        return Resampled { state->image, juce::EdgeTable (juce::Rectangle<int>()), t, 0 };
+    const auto* region = dynamic_cast<const SavedState::EdgeTableRegionType*> (clipped.get());
+    if (region == nullptr)
+        return std::nullopt;
+    return Resampled { state->image, region->edgeTable, t, state->fillType.colour.getAlpha() };
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+// The frame of JUCE's software renderer written without going through its per-pixel image fills: the
+// same clip, the same coverage and the same arithmetic, with whole runs of a row blended at once; and
+// the frame and clip themselves, for a resampler of our own to write through.
+namespace FrameBlit
+{
+// A premultiplied pixel blended over another as JUCE's PixelARGB::blend does: the source's channels
+// scaled by extraAlpha first (256 keeps them whole), the destination's by what the source leaves,
+// each channel's sum held at 255. PixelRGB's blend is the same on its three channels, an RGB source
+// being one with a whole alpha.
+inline juce::uint32 blendOver (juce::uint32 d, juce::uint32 s, juce::uint32 extraAlpha) noexcept
+{
+    auto rb = ((s & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
+    auto ag = (((s >> 8) & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
+    const auto left = 256u - (ag >> 16);
+    rb += ((d & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
+    ag += (((d >> 8) & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
+    const auto clamp = [] (juce::uint32 x) { return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu; };
+    return clamp (rb) | (clamp (ag) << 8);
+}
+
+// Draws image under transform (context units) into g's frame exactly as g.drawImageTransformed does,
+// where JUCE would take it as a plain blit: a software renderer, outside a transparency layer, a
+// transform that lands the image on whole device pixels, ARGB or RGB pixels on both sides. Returns
+// false, having drawn nothing, anywhere else; true also when JUCE would draw nothing.
+bool draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
+
+// Where JUCE would fill image under transform (context units) into g's ARGB frame resampled: the frame,
+// the clip it fills through (the region cut by the image's outline), the whole transform to the frame's
+// pixels and the opacity's level. Only under a software renderer, outside a transparency layer, for an
+// ARGB image JUCE does not blit plainly; nothing anywhere else, JUCE's call then drawing it.
+struct Resampled
+{
+    juce::Image frame;
+    juce::EdgeTable clip;
+    juce::AffineTransform toFrame;
+    int alpha;
+};
+std::optional<Resampled> resampledInto (juce::Graphics& g, const juce::Image& image,
+                                        const juce::AffineTransform& transform);
+} // namespace FrameBlit
