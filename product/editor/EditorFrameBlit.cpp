@@ -189,6 +189,15 @@ SavedState* frameState (juce::Graphics& g)
 }
 } // namespace
 
+bool FrameBlit::blitsPlainly (const juce::AffineTransform& t) noexcept
+{
+    if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
+        return false;
+    const auto tx = (int) (t.getTranslationX() * 256.0f);
+    const auto ty = (int) (t.getTranslationY() * 256.0f);
+    return ((tx | ty) & 224) == 0;
+}
+
 bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
 {
     auto* found = frameState (g);
@@ -256,9 +265,9 @@ std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g,
         || state->image.getFormat() != juce::Image::ARGB)
         return std::nullopt;
 
-    // What JUCE tells from a blit, and a transform it can't invert, stay its own.
+    // What JUCE blits plainly, and a transform it can't invert, stay its own.
     const auto t = state->transform.getTransformWith (transform);
-    if (SavedState::isOnlyTranslationAllowingError (t, 0.002f) || t.isSingularity())
+    if (blitsPlainly (t) || t.isSingularity())
         return std::nullopt;
     {
         const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readOnly);

@@ -478,10 +478,8 @@ bool drawTurnedInto (juce::Image& target, juce::Rectangle<int> clip, const juce:
                      juce::Rectangle<int>& written)
 {
     written = {};
-    constexpr float tolerance = 0.002f;
     if (source.getFormat() != juce::Image::ARGB || target.getFormat() != juce::Image::ARGB || transform.isSingularity()
-        || (std::abs (transform.mat01) < tolerance && std::abs (transform.mat10) < tolerance
-            && std::abs (transform.mat00 - 1.0f) < tolerance && std::abs (transform.mat11 - 1.0f) < tolerance))
+        || FrameBlit::blitsPlainly (transform))
         return false;
 
     // The clip as JUCE builds it for the fill: the region, then the image's outline under the transform.

@@ -365,6 +365,14 @@ TEST (RenderCache, TurnedLayersAreJucesOwnPixels)
     // Unturned but scaled, the top edge covering 254/256 of its row: a run JUCE copies rather than blends.
     for (const auto scale : { 1.25f, 2.0f })
         transforms.push_back (juce::AffineTransform::scale (scale).translated (40.0f, 30.0f + 2.0f / 256.0f));
+    // Turned too little for JUCE to see it turned: within 1/8 pixel past a whole one it blits, further
+    // on it resamples.
+    for (const auto fraction : { 3.0f, 31.0f, 32.0f, 200.0f })
+    {
+        const auto turn = juce::AffineTransform::rotation (0.0009f);
+        transforms.push_back ({ turn.mat00, turn.mat01, 190.0f + fraction / 256.0f, turn.mat10, turn.mat11,
+                                170.0f + 1.0f / 256.0f });
+    }
     const juce::Rectangle<int> regions[] = { { 0, 0, 400, 400 }, { 131, 97, 150, 140 } };
     for (const auto& transform : transforms)
         for (const auto region : regions)
