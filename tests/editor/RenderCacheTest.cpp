@@ -370,8 +370,8 @@ TEST (RenderCache, TurnedLayersAreJucesOwnPixels)
     for (const auto fraction : { 3.0f, 31.0f, 32.0f, 200.0f })
     {
         const auto turn = juce::AffineTransform::rotation (0.0009f);
-        transforms.push_back ({ turn.mat00, turn.mat01, 190.0f + fraction / 256.0f, turn.mat10, turn.mat11,
-                                170.0f + 1.0f / 256.0f });
+        transforms.push_back (
+            { turn.mat00, turn.mat01, 190.0f + fraction / 256.0f, turn.mat10, turn.mat11, 170.0f + 1.0f / 256.0f });
     }
     const juce::Rectangle<int> regions[] = { { 0, 0, 400, 400 }, { 131, 97, 150, 140 } };
     for (const auto& transform : transforms)
