@@ -189,13 +189,13 @@ SavedState* frameState (juce::Graphics& g)
 }
 } // namespace
 
-bool FrameBlit::blitsPlainly (const juce::AffineTransform& t) noexcept
+bool FrameBlit::blitsPlainly (const juce::AffineTransform& t, juce::Graphics::ResamplingQuality quality) noexcept
 {
     if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
         return false;
     const auto tx = (int) (t.getTranslationX() * 256.0f);
     const auto ty = (int) (t.getTranslationY() * 256.0f);
-    return ((tx | ty) & 224) == 0;
+    return quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0;
 }
 
 bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
@@ -208,15 +208,12 @@ bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::A
     if (state.clip == nullptr || state.fillType.colour.isTransparent())
         return true;
 
-    // JUCE's own test for a plain blit, on the transform it would make.
+    // JUCE's own test for a plain blit, on the transform it would make, and its rounding.
     const auto t = state.transform.getTransformWith (transform);
-    if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
+    if (! blitsPlainly (t, state.interpolationQuality))
         return false;
-    auto tx = (int) (t.getTranslationX() * 256.0f);
-    auto ty = (int) (t.getTranslationY() * 256.0f);
-    if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
-        return false;
-    const juce::Point<int> at ((tx + 128) >> 8, (ty + 128) >> 8);
+    const juce::Point<int> at (((int) (t.getTranslationX() * 256.0f) + 128) >> 8,
+                               ((int) (t.getTranslationY() * 256.0f) + 128) >> 8);
 
     const auto destFormat = state.image.getFormat();
     const auto srcFormat = image.getFormat();
@@ -267,7 +264,7 @@ std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g,
 
     // What JUCE blits plainly, and a transform it can't invert, stay its own.
     const auto t = state->transform.getTransformWith (transform);
-    if (blitsPlainly (t) || t.isSingularity())
+    if (blitsPlainly (t, state->interpolationQuality) || t.isSingularity())
         return std::nullopt;
     {
         const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readOnly);

@@ -24,9 +24,10 @@ inline juce::uint32 blendOver (juce::uint32 d, juce::uint32 s, juce::uint32 extr
     return clamp (rb) | (clamp (ag) << 8);
 }
 
-// Whether JUCE's software renderer draws an image under this whole transform (to device pixels) at
-// the default quality as a plain blit, rather than resampled.
-bool blitsPlainly (const juce::AffineTransform& toDevice) noexcept;
+// Whether JUCE's software renderer draws an image under this whole transform (to device pixels) at this
+// quality as a plain blit, rather than resampled.
+bool blitsPlainly (const juce::AffineTransform& toDevice,
+                   juce::Graphics::ResamplingQuality = juce::Graphics::mediumResamplingQuality) noexcept;
 
 // Draws image under transform (context units) into g's frame exactly as g.drawImageTransformed does,
 // where JUCE would take it as a plain blit: a software renderer, outside a transparency layer, a

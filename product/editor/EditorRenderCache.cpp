@@ -647,6 +647,13 @@ const LayerRenderCache::ClearMap& LayerRenderCache::clearMapOf (const juce::Imag
     return clearMaps.back();
 }
 
+const std::vector<juce::uint8>& LayerRenderCache::liveBlocksOf (Cropped& crop)
+{
+    if (crop.live.empty() && crop.part.getFormat() == juce::Image::ARGB)
+        findLiveBlocks (juce::Image::BitmapData (crop.part, juce::Image::BitmapData::readOnly), crop.live);
+    return crop.live;
+}
+
 const juce::Image& LayerRenderCache::visiblePart (const juce::Image& image, juce::Point<int>& origin)
 {
     const auto& c = cropOf (image);
@@ -781,11 +788,10 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
                     turnedDirty = {};
                 }
                 turned.clear (turnedDirty);
-                if (crop.live.empty() && part.getFormat() == juce::Image::ARGB)
-                    findLiveBlocks (juce::Image::BitmapData (part, juce::Image::BitmapData::readOnly), crop.live);
 
                 const auto shown = deviceArea (part, partToArea).getIntersection (area.withZeroOrigin());
-                if (! drawTurnedInto (turned, area.withZeroOrigin(), part, partToArea, crop.live, turnedDirty))
+                if (! drawTurnedInto (turned, area.withZeroOrigin(), part, partToArea, liveBlocksOf (crop),
+                                      turnedDirty))
                 {
                     juce::Graphics tg (turned);
                     tg.reduceClipRegion (area.withZeroOrigin());
@@ -812,9 +818,7 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
             const auto partPlaced = juce::AffineTransform::translation (origin.toFloat()).followedBy (placed);
             if (const auto into = FrameBlit::resampledInto (g, part, partPlaced))
             {
-                if (crop.live.empty())
-                    findLiveBlocks (juce::Image::BitmapData (part, juce::Image::BitmapData::readOnly), crop.live);
-                drawTurnedOnto (*into, part, crop.live);
+                drawTurnedOnto (*into, part, liveBlocksOf (crop));
                 return;
             }
             g.drawImageTransformed (part, partPlaced);

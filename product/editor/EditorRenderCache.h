@@ -179,6 +179,8 @@ private:
     };
     std::vector<Cropped> cropped;
     Cropped& cropOf (const juce::Image&);
+    // The crop's map of how far each block is from a visible pixel, made when first asked for.
+    static const std::vector<juce::uint8>& liveBlocksOf (Cropped&);
     // Per source row, a bit per block of source columns that is not wholly clear.
     struct ClearMap
     {
