@@ -118,13 +118,21 @@ struct LevelWriter
 };
 
 // One device row from two rows of column levels, rounded as JUCE's filter rounds: n bytes of ARGB.
-// Built for AVX2 as well, where the 32-bit products go eight at a time.
+// (u w + l f + 2^15) >> 16 is worked out in 16-bit lanes, sixteen to an AVX2 step: the levels (at most
+// 255 * 256) split into high and low bytes, whose sums with weights adding to 256 each stay within 16
+// bits, and whose whole sum over 256 does too, so the casts below lose nothing.
 __attribute__ ((target_clones ("avx2", "default"))) void
 blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f, juce::uint8* out, int n) noexcept
 {
-    const auto w = 256 - f;
+    using u16 = juce::uint16;
+    const auto w = (u16) (256 - f), g = (u16) f;
     for (int k = 0; k < n; ++k)
-        out[k] = (juce::uint8) (((juce::uint32) upper[k] * w + (juce::uint32) lower[k] * f + 0x8000u) >> 16);
+    {
+        const u16 u = upper[k], l = lower[k];
+        const auto high = (u16) ((u16) ((u >> 8) * w) + (u16) ((l >> 8) * g));
+        const auto low = (u16) ((u16) ((u & 255) * w) + (u16) ((l & 255) * g));
+        out[k] = (juce::uint8) ((u16) (high + (low >> 8) + 128) >> 8);
+    }
 }
 
 // A row of premultiplied pixels scaled by their levels as JUCE's blend scales its source, where a
