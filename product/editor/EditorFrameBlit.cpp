@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if JUCE_INTEL
+#include <immintrin.h>
+#endif
+
 namespace
 {
 using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
@@ -19,19 +23,17 @@ struct Peek : Context
 // Pixels put together a chunk of a row at a time where either side is RGB.
 constexpr int chunk = 64;
 
-// A run of pixels blended at one level. Built for AVX2 as well, eight pixels a step.
-__attribute__ ((target_clones ("avx2", "default"))) void blendRow (juce::uint32* dest, const juce::uint32* src, int n,
-                                                                   juce::uint32 extraAlpha) noexcept
+// A run of pixels blended at one level.
+void blendRowFrom (juce::uint32* dest, const juce::uint32* src, int k, int n, juce::uint32 extraAlpha) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    for (; k < n; ++k)
         dest[k] = FrameBlit::blendOver (dest[k], src[k], extraAlpha);
 }
 
-// The same at a whole level, channel by channel, which the compiler takes 32 channels a step.
-__attribute__ ((target_clones ("avx2", "default"))) void blendWhole (juce::uint8* dest, const juce::uint8* src,
-                                                                     int n) noexcept
+// The same at a whole level, channel by channel.
+void blendWholeFrom (juce::uint8* dest, const juce::uint8* src, int k, int n) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    for (; k < n; ++k)
     {
         const auto left = 256u - src[4 * k + juce::PixelARGB::indexA];
         for (int c = 0; c < 4; ++c)
@@ -42,13 +44,117 @@ __attribute__ ((target_clones ("avx2", "default"))) void blendWhole (juce::uint8
     }
 }
 
-// RGB pixels drawn whole onto ARGB ones: copied, their alpha whole. Built for AVX2 as well.
-__attribute__ ((target_clones ("avx2", "default"))) void opaqueRow (juce::uint32* dest, const juce::uint8* src,
-                                                                    int n) noexcept
+// RGB pixels drawn whole onto ARGB ones: copied, their alpha whole.
+void opaqueRowFrom (juce::uint32* dest, const juce::uint8* src, int k, int n) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    for (; k < n; ++k)
         dest[k] =
             0xff000000u | ((juce::uint32) src[3 * k + 2] << 16) | ((juce::uint32) src[3 * k + 1] << 8) | src[3 * k];
+}
+
+#if JUCE_INTEL
+bool hasAvx2() noexcept
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
+    return has;
+}
+
+// Eight pixels a step, the compiler's own vectorising of the loop above being scalar at heart: each
+// channel widened to 16 bits, where its product with what the source's alpha leaves (at most 255 * 256)
+// fits, and the sum held at 255 by a saturating add.
+// Eight pixels blended over eight, the source's channels already scaled.
+__attribute__ ((target ("avx2"))) inline __m256i blendOver8 (__m256i d, __m256i s) noexcept
+{
+    static_assert (juce::PixelARGB::indexA == 3);
+    // Each pixel's alpha byte spread over its four channels, for the low and the high pixels of each lane.
+    const auto alphaLow = _mm256_setr_epi8 (3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, //
+                                            3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const auto alphaHigh = _mm256_setr_epi8 (11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, //
+                                             11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const auto whole = _mm256_set1_epi16 (256);
+    const auto zero = _mm256_setzero_si256();
+    const auto leftLow = _mm256_sub_epi16 (whole, _mm256_shuffle_epi8 (s, alphaLow));
+    const auto leftHigh = _mm256_sub_epi16 (whole, _mm256_shuffle_epi8 (s, alphaHigh));
+    const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (d, zero), leftLow), 8);
+    const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (d, zero), leftHigh), 8);
+    return _mm256_adds_epu8 (s, _mm256_packus_epi16 (low, high));
+}
+
+__attribute__ ((target ("avx2"))) void blendWholeAvx2 (juce::uint8* dest, const juce::uint8* src, int n) noexcept
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        auto* d = reinterpret_cast<__m256i*> (dest + 4 * k);
+        _mm256_storeu_si256 (d, blendOver8 (_mm256_loadu_si256 (d),
+                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + 4 * k))));
+    }
+    blendWholeFrom (dest, src, k, n);
+}
+
+// The same with the source's channels scaled by the level first, each (channel * level) >> 8.
+__attribute__ ((target ("avx2"))) void blendRowAvx2 (juce::uint32* dest, const juce::uint32* src, int n,
+                                                     juce::uint32 extraAlpha) noexcept
+{
+    const auto level = _mm256_set1_epi16 ((short) extraAlpha);
+    const auto zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        const auto s = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + k));
+        const auto low = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (s, zero), level), 8);
+        const auto high = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (s, zero), level), 8);
+        auto* d = reinterpret_cast<__m256i*> (dest + k);
+        _mm256_storeu_si256 (d, blendOver8 (_mm256_loadu_si256 (d), _mm256_packus_epi16 (low, high)));
+    }
+    blendRowFrom (dest, src, k, n, extraAlpha);
+}
+
+// Eight RGB pixels a step, spread to four bytes each by a shuffle of two loads of twelve; the second
+// load reads four bytes past its pixels, so a row's last few take the plain loop.
+__attribute__ ((target ("avx2"))) void opaqueRowAvx2 (juce::uint32* dest, const juce::uint8* src, int n) noexcept
+{
+    const auto spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const auto alpha = _mm256_set1_epi32 ((int) 0xff000000u);
+    int k = 0;
+    for (; k + 9 < n; k += 8)
+    {
+        const auto first = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * k));
+        const auto second = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * k + 12));
+        const auto pixels = _mm256_set_m128i (second, first);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + k),
+                             _mm256_or_si256 (_mm256_shuffle_epi8 (pixels, spread), alpha));
+    }
+    opaqueRowFrom (dest, src, k, n);
+}
+#endif
+
+void blendRow (juce::uint32* dest, const juce::uint32* src, int n, juce::uint32 extraAlpha) noexcept
+{
+#if JUCE_INTEL
+    if (hasAvx2())
+        return blendRowAvx2 (dest, src, n, extraAlpha);
+#endif
+    blendRowFrom (dest, src, 0, n, extraAlpha);
+}
+
+void blendWhole (juce::uint8* dest, const juce::uint8* src, int n) noexcept
+{
+#if JUCE_INTEL
+    if (hasAvx2())
+        return blendWholeAvx2 (dest, src, n);
+#endif
+    blendWholeFrom (dest, src, 0, n);
+}
+
+void opaqueRow (juce::uint32* dest, const juce::uint8* src, int n) noexcept
+{
+#if JUCE_INTEL
+    if (hasAvx2())
+        return opaqueRowAvx2 (dest, src, n);
+#endif
+    opaqueRowFrom (dest, src, 0, n);
 }
 
 static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
