@@ -317,6 +317,23 @@ __attribute__ ((target ("sse4.1"))) juce::uint32 bilinearSse41 (juce::uint32 a, 
     return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (sum, sum));
 }
 
+// The same sample of the two pixels at p and the two below them at q, each pair read at once.
+__attribute__ ((target ("sse4.1"))) inline juce::uint32 bilinearSse41 (const juce::uint8* p, const juce::uint8* q,
+                                                                       juce::uint32 fx, juce::uint32 fy) noexcept
+{
+    const auto pairs = _mm_setr_epi8 (0, 4, 1, 5, 2, 6, 3, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+    const auto across = _mm_set1_epi32 ((int) ((fx << 16) | (256u - fx)));
+    const auto top = _mm_madd_epi16 (
+        _mm_cvtepu8_epi16 (_mm_shuffle_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), pairs)), across);
+    const auto bottom = _mm_madd_epi16 (
+        _mm_cvtepu8_epi16 (_mm_shuffle_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q)), pairs)), across);
+    auto sum = _mm_add_epi32 (_mm_mullo_epi32 (top, _mm_set1_epi32 ((int) (256u - fy))),
+                              _mm_mullo_epi32 (bottom, _mm_set1_epi32 ((int) fy)));
+    sum = _mm_srli_epi32 (_mm_add_epi32 (sum, _mm_set1_epi32 (256 * 128)), 16);
+    sum = _mm_packus_epi32 (sum, sum);
+    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (sum, sum));
+}
+
 bool hasSse41() noexcept
 {
     static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
@@ -409,6 +426,23 @@ struct TurnedFill
         return pixel (juce::jlimit (0, maxX, x), juce::jlimit (0, maxY, y));
     }
 
+    // The first and last pixels of a span written.
+    struct Written
+    {
+        int first = -1, last = -1;
+        void add (int i) noexcept
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+        void addTo (juce::Rectangle<int>& bounds, int x, int y) const noexcept
+        {
+            if (first >= 0)
+                bounds = bounds.getUnion ({ x + first, y, last - first + 1, 1 });
+        }
+    };
+
     void span (int x, int n, juce::uint32 alpha) noexcept
     {
         // Where JUCE's interpolator starts and ends the span, in the same float steps.
@@ -417,45 +451,91 @@ struct TurnedFill
         inverse.transformPoints (x1, y1, x2, y2);
         SpanStepper along ((int) (x1 * 256.0f), (int) (x2 * 256.0f), n, -128);
         SpanStepper down ((int) (y1 * 256.0f), (int) (y2 * 256.0f), n, -128);
-        const auto stride = (size_t) src.width;
         // The most a sample moves along either axis per step, in 1/256 pixels.
         const int most = juce::jmax (std::abs (along.step), std::abs (along.step + 1), std::abs (down.step),
                                      std::abs (down.step + 1));
-        int first = -1, last = -1;
+        Written w;
+#if JUCE_INTEL
+        // The positions move one way along the span, so with both ends inside every sample reads its
+        // four pixels from the image.
+        if (simd)
+        {
+            auto alongLast = along, downLast = down;
+            alongLast.skip (n - 1);
+            downLast.skip (n - 1);
+            const auto inside = [] (int a, int b, int limit)
+            { return juce::isPositiveAndBelow (a >> 8, limit) && juce::isPositiveAndBelow (b >> 8, limit); };
+            if (inside (along.n, alongLast.n, maxX) && inside (down.n, downLast.n, maxY))
+            {
+                spanInside (x, n, alpha, along, down, most, w);
+                w.addTo (written, x, currentY);
+                return;
+            }
+        }
+#endif
+        const auto stride = (size_t) src.width;
         for (int i = 0; i < n; ++i, along.next(), down.next())
         {
             const int cx = juce::jlimit (0, maxX, along.n >> 8), cy = juce::jlimit (0, maxY, down.n >> 8);
             if (const int far = live[(size_t) cy * stride + (size_t) cx]; far != 0)
             {
-                // The samples that cannot move a whole pixel nearer a visible one are skipped as well.
-                const int k = most > 0 ? ((far - 1) * 256 - 255) / most : n;
-                if (k > 0)
-                {
-                    const int skipped = juce::jmin (k, n - 1 - i);
-                    along.skip (skipped);
-                    down.skip (skipped);
-                    i += skipped;
-                }
+                i += skipFar (far, most, n - 1 - i, along, down);
                 continue;
             }
-            auto p = sample (along.n, down.n);
-            if (blended)
-            {
-                line[x + i] = FrameBlit::blendOver (line[x + i], p, alpha);
-                continue;
-            }
-            if (alpha != 256)
-                p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
-                    | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
-            if (p == 0)
-                continue;
-            line[x + i] = p;
-            if (first < 0)
-                first = i;
-            last = i;
+            put (x, i, sample (along.n, down.n), alpha, w);
         }
-        if (first >= 0)
-            written = written.getUnion ({ x + first, currentY, last - first + 1, 1 });
+        w.addTo (written, x, currentY);
+    }
+
+#if JUCE_INTEL
+    // The same where every sample lies inside the image: no clamping, the four pixels read in two pairs.
+    __attribute__ ((target ("sse4.1"))) void spanInside (int x, int n, juce::uint32 alpha, SpanStepper along,
+                                                         SpanStepper down, int most, Written& w) noexcept
+    {
+        const auto stride = (size_t) src.width;
+        const auto* pixels = src.data;
+        const auto lineStride = (size_t) src.lineStride;
+        for (int i = 0; i < n; ++i, along.next(), down.next())
+        {
+            const int cx = along.n >> 8, cy = down.n >> 8;
+            if (const int far = live[(size_t) cy * stride + (size_t) cx]; far != 0)
+            {
+                i += skipFar (far, most, n - 1 - i, along, down);
+                continue;
+            }
+            const auto* p = pixels + (size_t) cy * lineStride + (size_t) cx * 4;
+            put (x, i, bilinearSse41 (p, p + lineStride, (juce::uint32) (along.n & 255), (juce::uint32) (down.n & 255)),
+                 alpha, w);
+        }
+    }
+#endif
+
+    // The samples that cannot move a whole pixel nearer a visible one are skipped as well: how many, at
+    // most left, the steppers moved on by as many.
+    static int skipFar (int far, int most, int left, SpanStepper& along, SpanStepper& down) noexcept
+    {
+        const int k = most > 0 ? ((far - 1) * 256 - 255) / most : left + 1;
+        if (k <= 0)
+            return 0;
+        const int skipped = juce::jmin (k, left);
+        along.skip (skipped);
+        down.skip (skipped);
+        return skipped;
+    }
+
+    void put (int x, int i, juce::uint32 p, juce::uint32 alpha, Written& w) noexcept
+    {
+        if (blended)
+        {
+            line[x + i] = FrameBlit::blendOver (line[x + i], p, alpha);
+            return;
+        }
+        if (alpha != 256)
+            p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu) | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
+        if (p == 0)
+            return;
+        line[x + i] = p;
+        w.add (i);
     }
 };
 
