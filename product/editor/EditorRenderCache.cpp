@@ -812,13 +812,19 @@ const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& so
                 e.area = area;
                 e.pixels =
                     deviceImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(), area.getHeight());
-                juce::Graphics g (e.pixels);
-                // From the same visible part as the layer drawn directly, so its samples land alike.
-                juce::Point<int> origin;
-                const auto& part = visiblePart (source, origin);
-                g.drawImageTransformed (part, juce::AffineTransform::translation (origin.toFloat())
-                                                  .followedBy (toDevice)
-                                                  .translated ((float) -area.getX(), (float) -area.getY()));
+                // From the same visible part as the layer drawn directly, so its samples land alike; by
+                // the turned layers' fill, which resamples as JUCE does, where it takes the layer.
+                auto& crop = cropOf (source);
+                const auto partToArea = juce::AffineTransform::translation (crop.origin.toFloat())
+                                            .followedBy (toDevice)
+                                            .translated ((float) -area.getX(), (float) -area.getY());
+                juce::Rectangle<int> written;
+                if (! drawTurnedInto (e.pixels, e.pixels.getBounds(), crop.part, partToArea, liveBlocksOf (crop),
+                                      written))
+                {
+                    juce::Graphics g (e.pixels);
+                    g.drawImageTransformed (crop.part, partToArea);
+                }
             }
         }
         e.lastPaint = paintNumber;
