@@ -269,12 +269,19 @@ struct FrameFill
     }
 };
 
-template <bool rgbDest, bool rgbSrc>
-void fill (const juce::EdgeTable& table, const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src,
-           int alpha, juce::Point<int> at)
+// The fill for the formats on both sides, handed to paint.
+template <typename Paint>
+void withFill (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src, int alpha, juce::Point<int> at,
+               Paint&& paint)
 {
-    FrameFill<rgbDest, rgbSrc> f { dest, src, alpha + 1, at.x, at.y };
-    table.iterate (f);
+    const auto go = [&] (auto f) { paint (f); };
+    const bool rgbDest = dest.pixelFormat == juce::Image::RGB, rgbSrc = src.pixelFormat == juce::Image::RGB;
+    if (rgbDest)
+        rgbSrc ? go (FrameFill<true, true> { dest, src, alpha + 1, at.x, at.y })
+               : go (FrameFill<true, false> { dest, src, alpha + 1, at.x, at.y });
+    else
+        rgbSrc ? go (FrameFill<false, true> { dest, src, alpha + 1, at.x, at.y })
+               : go (FrameFill<false, false> { dest, src, alpha + 1, at.x, at.y });
 }
 
 // Whether JUCE's fills for this format read and write pixels of the size taken here.
@@ -333,6 +340,33 @@ bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::A
     if (area.isEmpty())
         return true;
 
+    const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    if (! plainPixels (src) || ! plainPixels (dest))
+        return false;
+    const int alpha = state.fillType.colour.getAlpha();
+
+    // At full opacity a pixel inside a region of whole rectangles is drawn whole however the rows are cut
+    // into runs, so the rectangles are filled as they stand, without an edge table of the region.
+    if (const auto* rects = dynamic_cast<const SavedState::RectangleListRegionType*> (state.clip.get());
+        rects != nullptr && alpha == 255)
+    {
+        withFill (dest, src, alpha, at,
+                  [&] (auto& f)
+                  {
+                      for (const auto& r : rects->clip)
+                      {
+                          const auto part = r.getIntersection (area);
+                          for (int y = part.getY(); y < part.getBottom(); ++y)
+                          {
+                              f.setEdgeTableYPos (y);
+                              f.handleEdgeTableLine (part.getX(), part.getWidth(), 255);
+                          }
+                      }
+                  });
+        return true;
+    }
+
     // The image's rectangle clipped by the region, as JUCE clips it: its edge table is what it iterates.
     using Region = SavedState::EdgeTableRegionType;
     const auto clipped = state.clip->applyClipTo (*new Region (area));
@@ -341,21 +375,7 @@ bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::A
     const auto* region = dynamic_cast<const Region*> (clipped.get());
     if (region == nullptr)
         return false;
-
-    const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
-    if (! plainPixels (src) || ! plainPixels (dest))
-        return false;
-
-    const int alpha = state.fillType.colour.getAlpha();
-    const bool rgbDest = destFormat == juce::Image::RGB;
-    const bool rgbSrc = srcFormat == juce::Image::RGB;
-    if (rgbDest)
-        rgbSrc ? fill<true, true> (region->edgeTable, dest, src, alpha, at)
-               : fill<true, false> (region->edgeTable, dest, src, alpha, at);
-    else
-        rgbSrc ? fill<false, true> (region->edgeTable, dest, src, alpha, at)
-               : fill<false, false> (region->edgeTable, dest, src, alpha, at);
+    withFill (dest, src, alpha, at, [&] (auto& f) { region->edgeTable.iterate (f); });
     return true;
 }
 
