@@ -169,11 +169,22 @@ inline juce::uint32 wordOf (const juce::uint8* p) noexcept
 // JUCE's ImageFill of an unrepeated image: the levels of the clip's edge table scaled by the opacity
 // as it scales them, a single pixel always blended, a run from 254 on drawn whole. An edge table
 // hands out every run with its level, never as a full line.
+// Where a fill reads its source's rows: an image's, or rows made as they are asked for.
+struct Source
+{
+    const juce::uint8* (*lineOf) (const void* from, int y);
+    const void* from;
+    int pixelStride;
+    juce::Image::PixelFormat pixelFormat;
+
+    const juce::uint8* getLinePointer (int y) const { return lineOf (from, y); }
+};
+
 template <bool rgbDest, bool rgbSrc>
 struct FrameFill
 {
     const juce::Image::BitmapData& dest;
-    const juce::Image::BitmapData& src;
+    const Source& src;
     int extraAlpha, xOffset, yOffset;
     juce::uint8* destLine = nullptr;
     const juce::uint8* srcLine = nullptr;
@@ -271,8 +282,7 @@ struct FrameFill
 
 // The fill for the formats on both sides, handed to paint.
 template <typename Paint>
-void withFill (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src, int alpha, juce::Point<int> at,
-               Paint&& paint)
+void withFill (const juce::Image::BitmapData& dest, const Source& src, int alpha, juce::Point<int> at, Paint&& paint)
 {
     const auto go = [&] (auto f) { paint (f); };
     const bool rgbDest = dest.pixelFormat == juce::Image::RGB, rgbSrc = src.pixelFormat == juce::Image::RGB;
@@ -311,38 +321,33 @@ bool FrameBlit::blitsPlainly (const juce::AffineTransform& t, juce::Graphics::Re
     return quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0;
 }
 
-bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+namespace
 {
-    auto* found = frameState (g);
-    if (found == nullptr || ! image.isValid())
-        return false;
-
-    auto& state = *found;
+// A source of the given size and format drawn into the state's frame, as JUCE draws an image.
+bool drawFrom (SavedState& state, const Source& src, int width, int height, const juce::AffineTransform& transform)
+{
     if (state.clip == nullptr || state.fillType.colour.isTransparent())
         return true;
 
     // JUCE's own test for a plain blit, on the transform it would make, and its rounding.
     const auto t = state.transform.getTransformWith (transform);
-    if (! blitsPlainly (t, state.interpolationQuality))
+    if (! FrameBlit::blitsPlainly (t, state.interpolationQuality))
         return false;
     const juce::Point<int> at (((int) (t.getTranslationX() * 256.0f) + 128) >> 8,
                                ((int) (t.getTranslationY() * 256.0f) + 128) >> 8);
 
     const auto destFormat = state.image.getFormat();
-    const auto srcFormat = image.getFormat();
     const auto plainFormat = [] (juce::Image::PixelFormat f)
     { return f == juce::Image::ARGB || f == juce::Image::RGB; };
-    if (! plainFormat (destFormat) || ! plainFormat (srcFormat))
+    if (! plainFormat (destFormat) || ! plainFormat (src.pixelFormat))
         return false;
 
-    const auto area = juce::Rectangle<int> (at.x, at.y, image.getWidth(), image.getHeight())
-                          .getIntersection (state.getMaximumBounds());
+    const auto area = juce::Rectangle<int> (at.x, at.y, width, height).getIntersection (state.getMaximumBounds());
     if (area.isEmpty())
         return true;
 
-    const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
-    if (! plainPixels (src) || ! plainPixels (dest))
+    if (! plainPixels (dest))
         return false;
     const int alpha = state.fillType.colour.getAlpha();
 
@@ -377,6 +382,32 @@ bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::A
         return false;
     withFill (dest, src, alpha, at, [&] (auto& f) { region->edgeTable.iterate (f); });
     return true;
+}
+} // namespace
+
+bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
+{
+    auto* state = frameState (g);
+    if (state == nullptr || ! image.isValid())
+        return false;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    if (! plainPixels (data))
+        return false;
+    const Source src { [] (const void* from, int y) -> const juce::uint8*
+                       { return static_cast<const juce::Image::BitmapData*> (from)->getLinePointer (y); },
+                       &data, data.pixelStride, data.pixelFormat };
+    return drawFrom (*state, src, data.width, data.height, transform);
+}
+
+bool FrameBlit::draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& transform)
+{
+    auto* state = frameState (g);
+    if (state == nullptr || rows.width <= 0 || rows.height <= 0 || ! rows.line)
+        return false;
+    const Source src { [] (const void* from, int y) -> const juce::uint8*
+                       { return static_cast<const FrameBlit::Rows*> (from)->line (y); },
+                       &rows, rows.format == juce::Image::RGB ? 3 : 4, rows.format };
+    return drawFrom (*state, src, rows.width, rows.height, transform);
 }
 
 std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g, const juce::Image& image,

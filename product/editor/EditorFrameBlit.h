@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <optional>
 
 // The frame of JUCE's software renderer written without going through its per-pixel image fills: the
@@ -34,6 +35,19 @@ bool blitsPlainly (const juce::AffineTransform& toDevice,
 // transform that lands the image on whole device pixels, ARGB or RGB pixels on both sides. Returns
 // false, having drawn nothing, anywhere else; true also when JUCE would draw nothing.
 bool draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform);
+
+// Rows of pixels made as they are drawn rather than read from an image: line (y) gives row y, three bytes
+// a pixel for RGB and four for ARGB, of which the pixels the clip lets through must be made; a row may
+// be asked for more than once.
+struct Rows
+{
+    int width = 0, height = 0;
+    juce::Image::PixelFormat format = juce::Image::ARGB;
+    std::function<const juce::uint8*(int y)> line;
+};
+
+// The same with the image's rows made by rows.line.
+bool draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& transform);
 
 // Where JUCE would fill image under transform (context units) into g's ARGB frame resampled: the frame,
 // the clip it fills through (the region cut by the image's outline), the whole transform to the frame's

@@ -86,15 +86,20 @@ bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
            >= (juce::int64) whole.getWidth() * whole.getHeight();
 }
 
-// Draws device pixels at an integer device position. The small nudge keeps float noise in the scale
-// round trip on the side of JUCE's test for a plain blit.
-void blit (juce::Graphics& g, float deviceScale, const juce::Image& pixels, juce::Point<int> at, float opacity)
+// Where device pixels drawn at an integer device position go, in context units. The small nudge keeps
+// float noise in the scale round trip on the side of JUCE's test for a plain blit.
+juce::AffineTransform placedAt (float deviceScale, juce::Point<int> at)
 {
     constexpr float nudge = 1.0f / 64.0f;
+    return juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale);
+}
+
+// Draws device pixels at an integer device position.
+void blit (juce::Graphics& g, float deviceScale, const juce::Image& pixels, juce::Point<int> at, float opacity)
+{
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
-    const auto placed =
-        juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale);
+    const auto placed = placedAt (deviceScale, at);
     if (! FrameBlit::draw (g, pixels, placed))
         g.drawImageTransformed (pixels, placed);
 }
@@ -1172,30 +1177,23 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
 
     // An opaque layer is blitted as a copy rather than blended.
     const bool opaque = ! source.hasAlphaChannel();
-    auto& target = opaque ? movedOpaque : moved;
-    if (target.getWidth() < w || target.getHeight() < h)
-        target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (w, target.getWidth()),
-                              juce::jmax (h, target.getHeight()));
+    const int channels = c->channels;
 
     // A clear pixel blended is no change, so of a layer with clear parts only what is not clear is
     // resampled and blitted: per band of device rows, the runs of column blocks where either source row
-    // behind any of its rows is not clear. Pixels outside the runs are left as they are in the target,
-    // and kept out of the blit by a clip of the runs within the layer's outline, which covers its edge
-    // pixels only partly as JUCE's fill of a transformed image does.
+    // behind any of its rows is not clear. The blit is clipped to the runs within the layer's outline,
+    // which covers its edge pixels only partly as JUCE's fill of a transformed image does.
     shownBands.clear();
+    bandRuns.clear();
+    bandFirstRun.assign (1, 0);
     juce::Rectangle<int> shown;
     const auto outline = source.getBounds().toFloat().transformedBy (toDevice);
     {
-        juce::Image::BitmapData out (target, juce::Image::BitmapData::readWrite);
-        const int channels = c->channels;
-        const auto stride = (size_t) c->span.getLength() * (size_t) channels;
         const int fromSpan = area.getX() - c->span.getStart();
-        const auto* levels = c->levels.data() + (size_t) (fromSpan * channels);
         const juce::Range<int> areaColumns (0, w);
         const int words = c->blockWords;
         const int blocks = (c->span.getLength() + blockColumns - 1) / blockColumns;
         bandBlocks.resize ((size_t) words);
-        runs.clear();
         pendingRuns.clear();
         int pendingTop = 0;
         const auto flush = [&] (int bottom)
@@ -1247,19 +1245,8 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
                         runs.push_back (run);
                 }
             }
-
-            for (const auto& run : runs)
-            {
-                const int n = run.getLength() * channels;
-                for (int row = top; row < bottom; ++row)
-                {
-                    const auto f = rowWeight[(size_t) row];
-                    const auto* upper =
-                        levels + (size_t) rowUpper[(size_t) row] * stride + (size_t) (run.getStart() * channels);
-                    const auto* lower = f != 0 ? upper + stride : upper;
-                    blendRows (upper, lower, f, out.getLinePointer (row) + run.getStart() * channels, n);
-                }
-            }
+            bandRuns.insert (bandRuns.end(), runs.begin(), runs.end());
+            bandFirstRun.push_back ((int) bandRuns.size());
 
             // Bands of the same runs one under another make one rectangle per run.
             if (runs != pendingRuns)
@@ -1274,12 +1261,58 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     if (shown.isEmpty())
         return true;
 
+    // The rows are resampled down as the blit reaches them, over their band's runs, into one row that
+    // stays in the cache rather than a whole image written and read again.
+    const auto stride = (size_t) c->span.getLength() * (size_t) channels;
+    const auto* levels = c->levels.data() + (size_t) ((area.getX() - c->span.getStart()) * channels);
+    const int shownLeft = shown.getX() - area.getX(), shownTop = shown.getY() - area.getY();
+    madeRow.resize ((size_t) (shown.getWidth() * channels));
+    int lastRow = -1;
+    const auto make = [&] (int y) -> const juce::uint8*
+    {
+        const int row = shownTop + y;
+        if (row == lastRow)
+            return madeRow.data();
+        lastRow = row;
+        const auto f = rowWeight[(size_t) row];
+        const auto* upper = levels + (size_t) rowUpper[(size_t) row] * stride;
+        const auto* lower = f != 0 ? upper + stride : upper;
+        const int band = row / shownBand;
+        for (int k = bandFirstRun[(size_t) band]; k < bandFirstRun[(size_t) band + 1]; ++k)
+        {
+            const auto run = bandRuns[(size_t) k];
+            const auto at = (size_t) (run.getStart() * channels);
+            blendRows (upper + at, lower + at, f, madeRow.data() + (run.getStart() - shownLeft) * channels,
+                       run.getLength() * channels);
+        }
+        return madeRow.data();
+    };
+
     // The clip is narrowed to what is shown first, so the bands' per-row table spans that alone.
     const auto toContext = juce::AffineTransform::scale (1.0f / deviceScale);
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (shown.toFloat().transformedBy (toContext).getSmallestIntegerContainer());
     g.reduceClipRegion (shownBands, toContext);
-    blit (g, deviceScale, target.getClippedImage (shown - area.getPosition()), shown.getPosition(), opacity);
+    g.setOpacity (opacity);
+    const auto placed = placedAt (deviceScale, shown.getPosition());
+    if (FrameBlit::draw (g,
+                         FrameBlit::Rows { shown.getWidth(), shown.getHeight(),
+                                           opaque ? juce::Image::RGB : juce::Image::ARGB, make },
+                         placed))
+        return true;
+
+    // Another renderer draws the rows made into an image.
+    auto& target = opaque ? movedOpaque : moved;
+    if (target.getWidth() < shown.getWidth() || target.getHeight() < shown.getHeight())
+        target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB,
+                              juce::jmax (shown.getWidth(), target.getWidth()),
+                              juce::jmax (shown.getHeight(), target.getHeight()));
+    {
+        juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < shown.getHeight(); ++y)
+            std::memcpy (out.getLinePointer (y), make (y), madeRow.size());
+    }
+    g.drawImageTransformed (target.getClippedImage (shown.withZeroOrigin()), placed);
     return true;
 }
 

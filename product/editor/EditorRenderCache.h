@@ -155,8 +155,11 @@ private:
     std::vector<juce::uint32> columnWeight;          // and the weight of the right one
     std::vector<int> rowUpper;                       // per device row being drawn: the source row above it
     std::vector<juce::uint32> rowWeight;             // and the weight of the one below
-    juce::Image moved, movedOpaque;                  // an axis-aligned layer's device pixels, resampled down
+    juce::Image moved, movedOpaque;                  // the same rows for another renderer to draw
     juce::Path shownBands;                           // the device rectangles of a layer's resampled pixels
+    std::vector<juce::Range<int>> bandRuns;          // every band's runs, one band after another
+    std::vector<int> bandFirstRun;                   // per band, where its runs start there; then the end
+    std::vector<juce::uint8> madeRow;                // one device row of them, resampled down
     std::vector<juce::uint64> bandBlocks;            // the blocks not clear behind a band of device rows
     std::vector<juce::Range<int>> runs, pendingRuns; // the columns resampled in a band, and in those above it
     juce::Image scratch;                             // a masked layer's pixels, composed

@@ -205,6 +205,41 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
     }
 }
 
+TEST (RenderCache, LayersMovingAlongTheAxesInATransparencyLayerDrawAsJuceDrawsThem)
+{
+    // A transparency layer is not the frame the cache writes into itself: there the rows resampled down
+    // are handed to JUCE as an image.
+    const auto art = texture (180, 140, true);
+    const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+    const auto inLayer = [] (const std::function<void (juce::Graphics&)>& draw)
+    {
+        return frame (1.0f,
+                      [&] (juce::Graphics& g)
+                      {
+                          g.beginTransparencyLayer (0.8f);
+                          draw (g);
+                          g.endTransparencyLayer();
+                      });
+    };
+    LayerRenderCache cache;
+    for (int paint = 1; paint <= 4; ++paint)
+    {
+        const auto toScreen = juce::AffineTransform::translation (0.0f, 0.37f * (float) paint)
+                                  .followedBy (juce::AffineTransform::scale (0.75f, 0.7431f).translated (10.0f, 2.0f));
+        const auto straight = inLayer (
+            [&] (juce::Graphics& g)
+            {
+                g.addTransform (toScreen);
+                g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+            });
+        cache.nextPaint();
+        const auto cached = inLayer ([&] (juce::Graphics& g) { cache.draw (g, art, rect, toScreen, 1.0f); });
+        const auto d = PictureDifference::of (straight, cached);
+        EXPECT_LE (d.largest, 2) << "paint " << paint;
+        EXPECT_LT (d.differingShare(), 0.01) << "paint " << paint;
+    }
+}
+
 TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsThem)
 {
     // Art with a clear surround whose edge steps across, a wide clear hole, clear rows across it and hard
