@@ -472,7 +472,12 @@ struct TurnedFill
             { return juce::isPositiveAndBelow (a >> 8, limit) && juce::isPositiveAndBelow (b >> 8, limit); };
             if (inside (along.n, alongLast.n, maxX) && inside (down.n, downLast.n, maxY))
             {
-                spanInside (x, n, alpha, along, down, most, w);
+                if (blended)
+                    spanInside<true, false> (x, n, alpha, along, down, most, w);
+                else if (alpha == 256)
+                    spanInside<false, true> (x, n, alpha, along, down, most, w);
+                else
+                    spanInside<false, false> (x, n, alpha, along, down, most, w);
                 w.addTo (written, x, currentY);
                 return;
             }
@@ -494,12 +499,16 @@ struct TurnedFill
 
 #if JUCE_INTEL
     // The same where every sample lies inside the image: no clamping, the four pixels read in two pairs.
+    // The blend and the level are fixed for the span, so each way has a loop of its own.
+    template <bool blend, bool whole>
     __attribute__ ((target ("sse4.1"))) void spanInside (int x, int n, juce::uint32 alpha, SpanStepper along,
                                                          SpanStepper down, int most, Written& w) noexcept
     {
         const auto stride = (size_t) src.width;
         const auto* pixels = src.data;
         const auto lineStride = (size_t) src.lineStride;
+        auto* out = line + x;
+        int first = -1, last = -1;
         for (int i = 0; i < n; ++i, along.next(), down.next())
         {
             const int cx = along.n >> 8, cy = down.n >> 8;
@@ -509,8 +518,28 @@ struct TurnedFill
                 continue;
             }
             const auto* p = pixels + (size_t) cy * lineStride + (size_t) cx * 4;
-            put (x, i, bilinearSse41 (p, p + lineStride, (juce::uint32) (along.n & 255), (juce::uint32) (down.n & 255)),
-                 alpha, w);
+            auto sampled =
+                bilinearSse41 (p, p + lineStride, (juce::uint32) (along.n & 255), (juce::uint32) (down.n & 255));
+            if constexpr (blend)
+            {
+                out[i] = FrameBlit::blendOver (out[i], sampled, alpha);
+            }
+            else
+            {
+                if constexpr (! whole)
+                    sampled = (((sampled & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
+                              | ((((sampled >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
+                if (sampled == 0)
+                    continue;
+                out[i] = sampled;
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
+        if (first >= 0)
+        {
+            w.add (first);
+            w.add (last);
         }
     }
 #endif
