@@ -59,10 +59,9 @@ bool hasAvx2() noexcept
     return has;
 }
 
-// Eight pixels a step, the compiler's own vectorising of the loop above being scalar at heart: each
-// channel widened to 16 bits, where its product with what the source's alpha leaves (at most 255 * 256)
-// fits, and the sum held at 255 by a saturating add.
-// Eight pixels blended over eight, the source's channels already scaled.
+// Eight pixels blended over eight, the source's channels already scaled; the compiler's own vectorising
+// of the loops above stays scalar at heart. Each channel is widened to 16 bits, where its product with
+// what the source's alpha leaves (at most 255 * 256) fits, and the sum held at 255 by a saturating add.
 __attribute__ ((target ("avx2"))) inline __m256i blendOver8 (__m256i d, __m256i s) noexcept
 {
     static_assert (juce::PixelARGB::indexA == 3);

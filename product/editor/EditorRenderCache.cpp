@@ -1330,7 +1330,8 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
                          placed))
         return true;
 
-    // Another renderer draws the rows made into an image.
+    // Where the fill can't write the frame itself (inside a transparency layer), JUCE draws the rows made
+    // as an image.
     auto& target = opaque ? movedOpaque : moved;
     if (target.getWidth() < shown.getWidth() || target.getHeight() < shown.getHeight())
         target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB,
