@@ -156,9 +156,9 @@ __attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce:
 
 // The blend across of one row of ARGB pixels, unrounded: per device column, its two source pixels (at
 // byte offsets) weighted, each channel 256 times its level. Built for AVX2 as well.
-__attribute__ ((target_clones ("avx2", "default"))) void acrossArgb (const juce::uint8* line, const int* left,
-                                                                     const int* right, const juce::uint32* weight,
-                                                                     juce::uint16* out, int n) noexcept
+__attribute__ ((target_clones ("avx2", "default"))) void acrossArgbPlain (const juce::uint8* line, const int* left,
+                                                                          const int* right, const juce::uint32* weight,
+                                                                          juce::uint16* out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -344,7 +344,35 @@ bool hasSse41() noexcept
     static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
     return has;
 }
+
+// The blend across with each pixel's four channels in one multiply-add of its two source pixels,
+// interleaved, by the pair of weights: the same integers (at most 255 * 256), so the same levels.
+__attribute__ ((target ("sse4.1"))) void acrossArgbSse41 (const juce::uint8* line, const int* left, const int* right,
+                                                          const juce::uint32* weight, juce::uint16* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        juce::uint32 a, b;
+        std::memcpy (&a, line + left[i], 4);
+        std::memcpy (&b, line + right[i], 4);
+        const auto f = weight[i];
+        const auto pairs =
+            _mm_cvtepu8_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) a), _mm_cvtsi32_si128 ((int) b)));
+        const auto sums = _mm_madd_epi16 (pairs, _mm_set1_epi32 ((int) ((f << 16) | (256u - f))));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (out + 4 * i), _mm_packus_epi32 (sums, sums));
+    }
+}
 #endif
+
+void acrossArgb (const juce::uint8* line, const int* left, const int* right, const juce::uint32* weight,
+                 juce::uint16* out, int n) noexcept
+{
+#if JUCE_INTEL
+    if (hasSse41())
+        return acrossArgbSse41 (line, left, right, weight, out, n);
+#endif
+    acrossArgbPlain (line, left, right, weight, out, n);
+}
 
 // JUCE's fill of a turned ARGB image, sample for sample: every span of the clip's edge table steps its
 // sample positions from the span's own ends as JUCE does, and a pixel whose samples are certainly
