@@ -45,15 +45,6 @@ juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height)
     return { format, width, height, true, juce::SoftwareImageType() };
 }
 
-// Where JUCE would blit the image as it is anyway, a copy would only cost memory.
-bool plainBlit (const juce::AffineTransform& t)
-{
-    const auto tx = (int) (t.getTranslationX() * 256.0f);
-    const auto ty = (int) (t.getTranslationY() * 256.0f);
-    return std::abs (t.mat01) < 0.002f && std::abs (t.mat10) < 0.002f && std::abs (t.mat00 - 1.0f) < 0.002f
-           && std::abs (t.mat11 - 1.0f) < 0.002f && ((tx | ty) & 224) == 0;
-}
-
 juce::AffineTransform placementOf (const juce::Image& image, juce::Rectangle<float> rect)
 {
     return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
@@ -304,25 +295,9 @@ juce::uint32 bilinear (juce::uint32 a, juce::uint32 b, juce::uint32 c, juce::uin
 }
 
 #if JUCE_INTEL
-// The same sum taken across, then down, on all four channels at once: the same integers, so the same
-// pixel. Turned layers spend most of their time here.
-__attribute__ ((target ("sse4.1"))) juce::uint32 bilinearSse41 (juce::uint32 a, juce::uint32 b, juce::uint32 c,
-                                                                juce::uint32 d, juce::uint32 fx,
-                                                                juce::uint32 fy) noexcept
-{
-    const auto across = _mm_set1_epi32 ((int) ((fx << 16) | (256u - fx)));
-    const auto ab = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) a), _mm_cvtsi32_si128 ((int) b));
-    const auto dc = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) d), _mm_cvtsi32_si128 ((int) c));
-    const auto top = _mm_madd_epi16 (_mm_cvtepu8_epi16 (ab), across);
-    const auto bottom = _mm_madd_epi16 (_mm_cvtepu8_epi16 (dc), across);
-    auto sum = _mm_add_epi32 (_mm_mullo_epi32 (top, _mm_set1_epi32 ((int) (256u - fy))),
-                              _mm_mullo_epi32 (bottom, _mm_set1_epi32 ((int) fy)));
-    sum = _mm_srli_epi32 (_mm_add_epi32 (sum, _mm_set1_epi32 (256 * 128)), 16);
-    sum = _mm_packus_epi32 (sum, sum);
-    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (sum, sum));
-}
-
-// The same sample of the two pixels at p and the two below them at q, each pair read at once.
+// The same sum of the two pixels at p and the two below them at q, each pair read at once, taken across,
+// then down, on all four channels at once: the same integers, so the same pixel. Turned layers spend most
+// of their time here.
 __attribute__ ((target ("sse4.1"))) inline juce::uint32 bilinearSse41 (const juce::uint8* p, const juce::uint8* q,
                                                                        juce::uint32 fx, juce::uint32 fy) noexcept
 {
@@ -441,12 +416,11 @@ struct TurnedFill
         {
             if (juce::isPositiveAndBelow (y, maxY))
             {
-                const auto a = pixel (x, y), b = pixel (x + 1, y), c = pixel (x + 1, y + 1), d = pixel (x, y + 1);
 #if JUCE_INTEL
                 if (simd)
-                    return bilinearSse41 (a, b, c, d, fx, fy);
+                    return bilinearSse41 (src.getPixelPointer (x, y), src.getPixelPointer (x, y + 1), fx, fy);
 #endif
-                return bilinear (a, b, c, d, fx, fy);
+                return bilinear (pixel (x, y), pixel (x + 1, y), pixel (x + 1, y + 1), pixel (x, y + 1), fx, fy);
             }
             const int row = y < 0 ? 0 : maxY;
             return average2 (pixel (x, row), pixel (x + 1, row), fx);
@@ -501,11 +475,11 @@ struct TurnedFill
             if (inside (along.n, alongLast.n, maxX) && inside (down.n, downLast.n, maxY))
             {
                 if (blended)
-                    spanInside<true, false> (x, n, alpha, along, down, most, w);
+                    w = spanInside<true, false> (x, n, alpha, along, down, most);
                 else if (alpha == 256)
-                    spanInside<false, true> (x, n, alpha, along, down, most, w);
+                    w = spanInside<false, true> (x, n, alpha, along, down, most);
                 else
-                    spanInside<false, false> (x, n, alpha, along, down, most, w);
+                    w = spanInside<false, false> (x, n, alpha, along, down, most);
                 w.addTo (written, x, currentY);
                 return;
             }
@@ -529,14 +503,14 @@ struct TurnedFill
     // The same where every sample lies inside the image: no clamping, the four pixels read in two pairs.
     // The blend and the level are fixed for the span, so each way has a loop of its own.
     template <bool blend, bool whole>
-    __attribute__ ((target ("sse4.1"))) void spanInside (int x, int n, juce::uint32 alpha, SpanStepper along,
-                                                         SpanStepper down, int most, Written& w) noexcept
+    __attribute__ ((target ("sse4.1"))) Written spanInside (int x, int n, juce::uint32 alpha, SpanStepper along,
+                                                            SpanStepper down, int most) noexcept
     {
         const auto stride = (size_t) src.width;
         const auto* pixels = src.data;
         const auto lineStride = (size_t) src.lineStride;
         auto* out = line + x;
-        int first = -1, last = -1;
+        Written w;
         for (int i = 0; i < n; ++i, along.next(), down.next())
         {
             const int cx = along.n >> 8, cy = down.n >> 8;
@@ -546,29 +520,12 @@ struct TurnedFill
                 continue;
             }
             const auto* p = pixels + (size_t) cy * lineStride + (size_t) cx * 4;
-            auto sampled =
-                bilinearSse41 (p, p + lineStride, (juce::uint32) (along.n & 255), (juce::uint32) (down.n & 255));
-            if constexpr (blend)
-            {
-                out[i] = FrameBlit::blendOver (out[i], sampled, alpha);
-            }
-            else
-            {
-                if constexpr (! whole)
-                    sampled = (((sampled & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
-                              | ((((sampled >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
-                if (sampled == 0)
-                    continue;
-                out[i] = sampled;
-                first = first < 0 ? i : first;
-                last = i;
-            }
+            store<blend, whole> (
+                out, i,
+                bilinearSse41 (p, p + lineStride, (juce::uint32) (along.n & 255), (juce::uint32) (down.n & 255)), alpha,
+                w);
         }
-        if (first >= 0)
-        {
-            w.add (first);
-            w.add (last);
-        }
+        return w;
     }
 #endif
 
@@ -585,19 +542,35 @@ struct TurnedFill
         return skipped;
     }
 
+    // A sample put at out[i]: blended into the frame, or over clear pixels written scaled by the level (256
+    // keeps it whole) where it is not transparent.
+    template <bool blend, bool whole>
+    static void store (juce::uint32* out, int i, juce::uint32 p, juce::uint32 alpha, Written& w) noexcept
+    {
+        if constexpr (blend)
+        {
+            out[i] = FrameBlit::blendOver (out[i], p, alpha);
+        }
+        else
+        {
+            if constexpr (! whole)
+                p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
+                    | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
+            if (p == 0)
+                return;
+            out[i] = p;
+            w.add (i);
+        }
+    }
+
     void put (int x, int i, juce::uint32 p, juce::uint32 alpha, Written& w) noexcept
     {
         if (blended)
-        {
-            line[x + i] = FrameBlit::blendOver (line[x + i], p, alpha);
-            return;
-        }
-        if (alpha != 256)
-            p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu) | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
-        if (p == 0)
-            return;
-        line[x + i] = p;
-        w.add (i);
+            store<true, false> (line + x, i, p, alpha, w);
+        else if (alpha == 256)
+            store<false, true> (line + x, i, p, alpha, w);
+        else
+            store<false, false> (line + x, i, p, alpha, w);
     }
 };
 
@@ -913,7 +886,8 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
 
         const auto deviceScale = deviceScaleOf (g);
         const auto toDevice = placed.followedBy (toScreen.followedBy (juce::AffineTransform::scale (deviceScale)));
-        if (! plainBlit (toDevice))
+        // Where JUCE would blit the image as it is anyway, a copy would only cost memory.
+        if (! FrameBlit::blitsPlainly (toDevice))
         {
             const auto clip = deviceClip (g, deviceScale);
             if (const auto* e = rendered (image, toDevice, clip))
@@ -1426,7 +1400,8 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         sg.reduceClipRegion (0, 0, w, h);
         const auto toScratch = toDevice.translated ((float) -area.getX(), (float) -area.getY());
         // Where JUCE would blit it whole, so does this.
-        if (plainBlit (toScratch) || ! drawAxisAligned (sg, 1.0f, source, toScratch, { 0, 0, w, h }, 1.0f))
+        if (FrameBlit::blitsPlainly (toScratch)
+            || ! drawAxisAligned (sg, 1.0f, source, toScratch, { 0, 0, w, h }, 1.0f))
             sg.drawImageTransformed (source, toScratch);
     }
 
