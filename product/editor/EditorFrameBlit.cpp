@@ -428,13 +428,19 @@ std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g,
             return std::nullopt;
     }
 
+    // The region is cut to the outline's box before the outline's own clip, so the tables that clip
+    // builds span the image rather than the whole region; the box's margin keeps every edge inside it.
     juce::Path outline;
     outline.addRectangle (image.getBounds());
-    const auto clipped = state->clip->clone()->clipToPath (outline, t);
+    auto clipped = state->clip->clone()->clipToRectangle (
+        outline.getBoundsTransformed (t).getSmallestIntegerContainer().expanded (1));
+    if (clipped != nullptr)
+        clipped = clipped->clipToPath (outline, t);
     if (clipped == nullptr)
-        return Resampled { state->image, juce::EdgeTable (juce::Rectangle<int>()), t, 0 };
+        return Resampled { state->image, {}, t, 0 };
     const auto* region = dynamic_cast<const SavedState::EdgeTableRegionType*> (clipped.get());
     if (region == nullptr)
         return std::nullopt;
-    return Resampled { state->image, region->edgeTable, t, state->fillType.colour.getAlpha() };
+    const auto kept = std::make_shared<decltype (clipped)> (clipped);
+    return Resampled { state->image, { kept, &region->edgeTable }, t, state->fillType.colour.getAlpha() };
 }

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The frame of JUCE's software renderer written without going through its per-pixel image fills: the
@@ -56,9 +57,9 @@ bool draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& tra
 struct Resampled
 {
     juce::Image frame;
-    juce::EdgeTable clip;
+    std::shared_ptr<const juce::EdgeTable> clip; // the clip region's own table; null, nothing to fill
     juce::AffineTransform toFrame;
-    int alpha;
+    int alpha = 0;
 };
 std::optional<Resampled> resampledInto (juce::Graphics& g, const juce::Image& image,
                                         const juce::AffineTransform& transform);

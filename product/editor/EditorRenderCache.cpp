@@ -628,7 +628,8 @@ void drawTurnedOnto (const FrameBlit::Resampled& into, const juce::Image& source
     const juce::Image::BitmapData dest (into.frame, juce::Image::BitmapData::readWrite);
     TurnedFill fill { src, dest,    live.data(), into.toFrame.inverted(), src.width - 1, src.height - 1,
                       0,   nullptr, {},          into.alpha + 1,          true };
-    into.clip.iterate (fill);
+    if (into.clip != nullptr)
+        into.clip->iterate (fill);
 }
 } // namespace
 
