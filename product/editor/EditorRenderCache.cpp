@@ -667,10 +667,13 @@ void LayerRenderCache::nextPaint()
                         [this] (const Entry& e)
                         { return paintNumber - e.lastPaint > (e.pixels.isValid() ? unusedPaints : candidatePaints); }),
         entries.end());
+    // Columns asked for in two paints only were a growth that stood for two paints (the ripples do, in the
+    // standalone), not a placement that comes back: kept as long as the others, they added up to a hundred
+    // megabytes in the first ten seconds of drums.
     columns.erase (
         std::remove_if (columns.begin(), columns.end(),
                         [this] (const Columns& c)
-                        { return paintNumber - c.lastPaint > (c.levels.empty() ? candidatePaints : unusedPaints); }),
+                        { return paintNumber - c.lastPaint > (c.paints < 3 ? candidatePaints : unusedPaints); }),
         columns.end());
 }
 

@@ -706,6 +706,41 @@ TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
     EXPECT_EQ (cache.renderedLayers(), 0);
 }
 
+TEST (RenderCache, KeepsTheColumnsOfAPlacementThatComesBackAndLetsAGrowthsGo)
+{
+    const auto art = texture (60, 40, true);
+    const juce::Rectangle<float> rect (0.0f, 0.0f, 60.0f, 40.0f);
+    LayerRenderCache cache;
+    const auto paint = [&] (const juce::AffineTransform& t)
+    {
+        cache.nextPaint();
+        frame (1.0f, [&] (juce::Graphics& g) { cache.draw (g, art, rect, t, 1.0f); });
+    };
+    // The columns of one placement: at most 120 device columns by the art's 40 rows, four channels of two bytes.
+    constexpr size_t entry = 120 * 40 * 4 * 2;
+
+    // A growth that stands for two paints at each step: each step's columns are of no use once it has grown
+    // on, and a few paints later they are gone.
+    for (int step = 0; step < 60; ++step)
+        for (int twice = 0; twice < 2; ++twice)
+            paint (juce::AffineTransform::scale (1.5f + 0.5f * (float) step / 60.0f, 1.5f));
+    for (int idle = 0; idle < 10; ++idle)
+        cache.nextPaint();
+    EXPECT_LT (cache.columnBytes(), 3 * entry);
+    const auto reused = cache.columnBytes(); // the storage every short-lived placement shares
+
+    // A bounce keeps its placement across: its columns stay for when it bounces again, seconds later,
+    // and are let go after ten seconds of paints at 60 Hz.
+    for (int step = 0; step < 20; ++step)
+        paint (juce::AffineTransform::scale (1.5f).translated (0.0f, 0.1f * (float) step));
+    for (int idle = 0; idle < 300; ++idle)
+        cache.nextPaint();
+    EXPECT_EQ (cache.columnBytes(), reused + 90 * 40 * 4 * 2);
+    for (int idle = 0; idle < 301; ++idle)
+        cache.nextPaint();
+    EXPECT_EQ (cache.columnBytes(), reused);
+}
+
 TEST (RenderCache, SceneShowsEveryChangeAfterItsLayersAreHeld)
 {
     VuskProcessor processor;
