@@ -438,9 +438,8 @@ std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g,
         clipped = clipped->clipToPath (outline, t);
     if (clipped == nullptr)
         return Resampled { state->image, {}, t, 0 };
-    const auto* region = dynamic_cast<const SavedState::EdgeTableRegionType*> (clipped.get());
+    auto* region = dynamic_cast<Resampled::ClipRegion*> (clipped.get());
     if (region == nullptr)
         return std::nullopt;
-    const auto kept = std::make_shared<decltype (clipped)> (clipped);
-    return Resampled { state->image, { kept, &region->edgeTable }, t, state->fillType.colour.getAlpha() };
+    return Resampled { state->image, region, t, state->fillType.colour.getAlpha() };
 }

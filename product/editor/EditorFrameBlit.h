@@ -3,7 +3,6 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 // The frame of JUCE's software renderer written without going through its per-pixel image fills: the
@@ -56,8 +55,11 @@ bool draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& tra
 // ARGB image JUCE does not blit plainly; nothing anywhere else, JUCE's call then drawing it.
 struct Resampled
 {
+    using ClipRegion =
+        juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::EdgeTableRegion;
+
     juce::Image frame;
-    std::shared_ptr<const juce::EdgeTable> clip; // the clip region's own table; null, nothing to fill
+    juce::ReferenceCountedObjectPtr<ClipRegion> clip; // its edgeTable is filled through; null, nothing to fill
     juce::AffineTransform toFrame;
     int alpha = 0;
 };

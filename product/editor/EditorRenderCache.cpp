@@ -146,10 +146,9 @@ __attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce:
 }
 
 // The blend across of one row of ARGB pixels, unrounded: per device column, its two source pixels (at
-// byte offsets) weighted, each channel 256 times its level. Built for AVX2 as well.
-__attribute__ ((target_clones ("avx2", "default"))) void acrossArgbPlain (const juce::uint8* line, const int* left,
-                                                                          const int* right, const juce::uint32* weight,
-                                                                          juce::uint16* out, int n) noexcept
+// byte offsets) weighted, each channel 256 times its level. Only where SSE4.1 is missing.
+void acrossArgbPlain (const juce::uint8* line, const int* left, const int* right, const juce::uint32* weight,
+                      juce::uint16* out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -629,7 +628,7 @@ void drawTurnedOnto (const FrameBlit::Resampled& into, const juce::Image& source
     TurnedFill fill { src, dest,    live.data(), into.toFrame.inverted(), src.width - 1, src.height - 1,
                       0,   nullptr, {},          into.alpha + 1,          true };
     if (into.clip != nullptr)
-        into.clip->iterate (fill);
+        into.clip->edgeTable.iterate (fill);
 }
 } // namespace
 
