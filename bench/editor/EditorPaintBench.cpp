@@ -6,6 +6,7 @@
 //
 // Usage: vusk_editor_paint_bench [frames per case, default 200] [only the full-scene cases whose name has this;
 //        "drum": only the drum loop; a text with "drum loop": only the drum loop cases whose name has it]
+//        VUSK_BENCH_EVICT_MB=96 in the environment: each drum loop paint on caches as cold as a window's.
 #include "PaintFrames.h"
 #include "RecordedMeters.h"
 
@@ -23,6 +24,22 @@ namespace
 {
 using namespace bench;
 using Clock = std::chrono::steady_clock;
+
+// A window's paints come a tick apart, with the audio, the X server and everything else on the machine
+// running in between: the scene's pixels are mostly out of the caches by then. With VUSK_BENCH_EVICT_MB
+// set, the drum loop's paints each follow a write of that many megabytes, which does the same here.
+void evictCaches()
+{
+    static const auto bytes = []
+    {
+        const auto* mb = std::getenv ("VUSK_BENCH_EVICT_MB");
+        return mb != nullptr ? (size_t) std::max (0, std::atoi (mb)) << 20 : (size_t) 0;
+    }();
+    static std::vector<unsigned char> junk (bytes);
+    static unsigned char value = 0;
+    if (! junk.empty())
+        std::fill (junk.begin(), junk.end(), ++value);
+}
 
 double msSince (Clock::time_point start)
 {
@@ -139,6 +156,7 @@ void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& 
             juce::RectangleList<int> regions;
             for (const auto& r : probe.repaintLog())
                 regions.add (r);
+            evictCaches();
             const auto start = Clock::now();
             const auto startCpu = threadMs();
             {

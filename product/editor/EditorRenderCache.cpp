@@ -29,6 +29,9 @@ constexpr int maskBand = 16;
 // Device rows of an axis-aligned layer that share the columns resampled and blitted, and the columns
 // of a layer's row taken together in telling what is clear.
 constexpr int shownBand = 4;
+// How many device rows ahead of the blit an axis-aligned layer's levels are fetched: between paints they
+// go cold, and the room's are megabytes.
+constexpr int prefetchRows = 2;
 constexpr int blockColumns = 16;
 // Transparent pixels kept around a cropped layer: the bilinear filter reads one beyond a sample, and
 // JUCE takes an edge pixel for anything past the image, which must stay a transparent one.
@@ -1318,6 +1321,26 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
             const auto at = (size_t) (run.getStart() * channels);
             blendRows (upper + at, lower + at, f, madeRow.data() + (run.getStart() - shownLeft) * channels,
                        run.getLength() * channels);
+        }
+        // The levels of a row further on are fetched while this one is blitted.
+        const int ahead = row + prefetchRows;
+        if (ahead < shownTop + shown.getHeight())
+        {
+            const auto aheadBand = ahead / shownBand;
+            const auto* from = levels + (size_t) rowUpper[(size_t) ahead] * stride;
+            const auto rowsAhead = rowWeight[(size_t) ahead] != 0 ? 2 : 1;
+            for (int k = bandFirstRun[(size_t) aheadBand]; k < bandFirstRun[(size_t) aheadBand + 1]; ++k)
+            {
+                const auto run = bandRuns[(size_t) k];
+                for (int r = 0; r < rowsAhead; ++r)
+                {
+                    const auto* begin = reinterpret_cast<const char*> (from + (size_t) r * stride
+                                                                       + (size_t) (run.getStart() * channels));
+                    const auto bytes = (size_t) (run.getLength() * channels) * sizeof (juce::uint16);
+                    for (size_t b = 0; b < bytes; b += 64)
+                        __builtin_prefetch (begin + b);
+                }
+            }
         }
         return madeRow.data();
     };
