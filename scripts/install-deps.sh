@@ -15,6 +15,7 @@ packages=(
     valgrind python3 strace
     libxtst-dev
     libxcb1-dev libasound2-plugins libjack-jackd2-dev twm
+    qemu-user
 )
 
 missing=()
