@@ -81,8 +81,8 @@ if recipe == "deep-audio-setup":
     extra = '  <VALUE name="audioSetup">%s</VALUE>\n' % deep
 if recipe == "deep-element":
     extra = "  %s\n" % deep
-if recipe == "deep-value-text":
-    extra = '  <VALUE name="audioSetup" val=%s/>\n' % quoteattr(deep)
+if recipe == "deep-value-text":  # unescaped: JUCE reads it as it stands, and 60,000 entities take it seconds
+    extra = '  <VALUE name="audioSetup" val="%s"/>\n' % deep
 text = ('<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n'
         '  <VALUE name="shouldMuteInput" val=%s/>\n'
         '  <VALUE name="filterState" val=%s/>\n%s</PROPERTIES>\n'
