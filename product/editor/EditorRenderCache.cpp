@@ -84,6 +84,29 @@ juce::Rectangle<int> deviceClip (juce::Graphics& g, const juce::AffineTransform&
     return g.getClipBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
 }
 
+// A mask's outline in device pixels as it cuts a layer's rows. JUCE cuts a row by the two outlines as one
+// span, where here the layer's pixels already carry their own edge's share of a device column: in a column
+// that holds the left or right edge of both, the mask's edge moves so that the two shares multiply to the
+// span's (a mask laid over its layer exactly lets that column through whole).
+juce::Rectangle<float> maskOutlineOver (juce::Rectangle<float> mask, juce::Rectangle<float> layer)
+{
+    const auto left = std::floor (layer.getX());
+    if (layer.getX() > left && std::floor (mask.getX()) == left)
+    {
+        const auto own = left + 1.0f - layer.getX();
+        const auto both = left + 1.0f - juce::jmax (layer.getX(), mask.getX());
+        mask.setLeft (left + 1.0f - both / own);
+    }
+    const auto right = std::floor (layer.getRight());
+    if (layer.getRight() > right && std::floor (mask.getRight()) == right)
+    {
+        const auto own = layer.getRight() - right;
+        const auto both = juce::jmin (layer.getRight(), mask.getRight()) - right;
+        mask.setRight (right + both / own);
+    }
+    return mask;
+}
+
 bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
 {
     const auto covered = part.getIntersection (whole);
@@ -1488,12 +1511,24 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTrans
         {
             std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
             juce::Path outline;
-            outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
+            auto outlineToDevice = maskToDevice;
+            const auto cut = alongAxes && onlyScalesAndMoves (toDevice)
+                                 ? maskOutlineOver (outside, source.getBounds().toFloat().transformedBy (toDevice))
+                                 : outside;
+            if (cut != outside)
+            {
+                outline.addRectangle (cut);
+                outlineToDevice = {};
+            }
+            else
+            {
+                outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
+            }
             LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
             for (int top = area.getY(); top < area.getBottom(); top += maskBand)
             {
                 const juce::Rectangle<int> band (area.getX(), top, w, juce::jmin (maskBand, area.getBottom() - top));
-                juce::EdgeTable coverage (band, outline, maskToDevice);
+                juce::EdgeTable coverage (band, outline, outlineToDevice);
                 for (int y = band.getY(); y < band.getBottom(); ++y)
                 {
                     // Only the row's part under the layer: beyond it the outline lets nothing through either way.
