@@ -753,6 +753,37 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemUnderEachAxissOwnScaleAndFromAnOrigi
     }
 }
 
+TEST (RenderCache, HoldsALayerWhereverAWindowPlacesTheImageOfARepaint)
+{
+    // JUCE's X11 window paints each repaint into an image that starts where the repaint does, so the
+    // context's origin moves by whole device pixels from one paint to the next: the layer must still be
+    // found and held, and land where JUCE puts it in each image.
+    const auto art = texture (180, 140, true);
+    const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+    const juce::Point<int> imageOrigins[] = { { 0, 0 }, { 13, 7 }, { 40, 2 }, { 5, 30 }, { 0, 0 }, { 21, 19 } };
+    LayerRenderCache cache;
+    int paint = 0;
+    for (const auto origin : imageOrigins)
+    {
+        const auto repaint = [&] (juce::Graphics& g, bool byCache)
+        {
+            g.fillAll (juce::Colour (0xff336699));
+            g.setOrigin (-origin);
+            g.addTransform (juce::AffineTransform::scale (1.25f, 788.0f / 630.0f));
+            g.setOrigin ({ 1, 1 });
+            if (byCache)
+                cache.draw (g, art, rect, {}, 1.0f);
+            else
+                g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+        };
+        cache.nextPaint();
+        const auto cached = snapshot::drawn (300, 200, [&] (juce::Graphics& g) { repaint (g, true); });
+        const auto straight = snapshot::drawn (300, 200, [&] (juce::Graphics& g) { repaint (g, false); });
+        EXPECT_LE (PictureDifference::of (straight, cached).largest, 2) << "image at " << origin.toString();
+        EXPECT_EQ (cache.renderedLayers(), ++paint >= 3 ? 1 : 0) << "image at " << origin.toString();
+    }
+}
+
 TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
 {
     const auto art = texture (60, 40, true);
