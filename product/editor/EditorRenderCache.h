@@ -134,6 +134,7 @@ private:
         int paints = 0;
     };
 
+    // device, here and below: the context's transform to the device pixels the cache works in.
     // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
     bool drawAxisAligned (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& source,
                           const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
