@@ -3,6 +3,7 @@
 
 #include "ClapTestHost.h"
 #include "TestSignals.h"
+#include "ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,33 @@ TEST_F (ClapGui, HostWithoutTimersGetsAnEditorOnJucesOwnThread)
     ASSERT_TRUE (gui.hide (plugin.get()));
     gui.destroy (plugin.get());
     EXPECT_TRUE (window.children().empty());
+}
+
+// On JUCE's own thread the editor's animation and repaints arrive as messages, which must wake the thread
+// as they come; once the editor is closed the thread sleeps again.
+TEST_F (ClapGui, OwnThreadWakesForTheEditorAndSleepsOnceItCloses)
+{
+    TestHost bare ({ false, false, true });
+    Plugin plugin (scope, bare);
+    const int thread = threadwatch::onlyThreadNamed ("JUCE Plugin Msg");
+    ASSERT_GT (thread, 0) << "JUCE's own message thread is not running";
+    const auto wakeUpsPerSecond = [thread] (int milliseconds)
+    {
+        const long before = threadwatch::wakeUps (thread);
+        std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+        return (double) (threadwatch::wakeUps (thread) - before) * 1000.0 / milliseconds;
+    };
+
+    openEditor (plugin, window);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_GE (wakeUpsPerSecond (1000), 20.0) << "the editor's timer messages are not dispatched as they come";
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (guiOf (plugin).get_size (plugin.get(), &w, &h));
+    EXPECT_GT (window.paintedShare ((int) w, (int) h), 0.9);
+
+    guiOf (plugin).destroy (plugin.get());
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_LE (wakeUpsPerSecond (2000), 10.0) << "JUCE's message thread keeps waking with the editor closed";
 }
 
 // An instance on a bare host, made and dropped while another instance's editor is open (a host that
