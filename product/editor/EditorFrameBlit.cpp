@@ -311,6 +311,14 @@ SavedState* frameState (juce::Graphics& g)
 }
 } // namespace
 
+std::optional<juce::AffineTransform> FrameBlit::deviceTransform (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return std::nullopt;
+    return Peek::stateOf (*renderer).transform.getTransform();
+}
+
 bool FrameBlit::blitsPlainly (const juce::AffineTransform& t, juce::Graphics::ResamplingQuality quality) noexcept
 {
     if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))

@@ -25,6 +25,10 @@ inline juce::uint32 blendOver (juce::uint32 d, juce::uint32 s, juce::uint32 extr
     return clamp (rb) | (clamp (ag) << 8);
 }
 
+// The software renderer's transform from g's units to the pixels it draws into (inside a transparency
+// layer, the layer's): both scales and the origin as it holds them. Nothing under any other renderer.
+std::optional<juce::AffineTransform> deviceTransform (juce::Graphics& g);
+
 // Whether JUCE's software renderer draws an image under this whole transform (to device pixels) at this
 // quality as a plain blit, rather than resampled.
 bool blitsPlainly (const juce::AffineTransform& toDevice,

@@ -95,12 +95,11 @@ void VuskEditor::paintBase (juce::Graphics& g)
     // The panel covers the design area opaquely: where it lands on whole device pixels, the base paints
     // only around it and the panel comes from the render cache, so it is not resampled on every paint.
     const auto area = getDesignArea();
-    const auto device = area.toFloat() * g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto* panel = skin.panel != nullptr && (skin.lettering == nullptr || ! skin.lettering->hasArt())
                             ? &skin.panel->forScale (skin.pixelScale (g))
                             : nullptr;
-    if (panel == nullptr || ! panel->isValid() || area.isEmpty() || ! LayerRenderCache::servesContext (g)
-        || device != device.getSmallestIntegerContainer().toFloat() || ! renderCache.isOpaque (*panel))
+    if (panel == nullptr || ! panel->isValid() || area.isEmpty()
+        || ! LayerRenderCache::coversWholePixels (g, area.toFloat()) || ! renderCache.isOpaque (*panel))
     {
         zq::EditorBase::paint (g);
         return;

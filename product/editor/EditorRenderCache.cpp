@@ -59,18 +59,52 @@ juce::Rectangle<int> deviceArea (const juce::Image& image, const juce::AffineTra
     return image.getBounds().toFloat().transformedBy (toDevice).getSmallestIntegerContainer();
 }
 
-float deviceScaleOf (juce::Graphics& g)
+// Whether a transform only scales (by positive factors) and moves.
+bool onlyScalesAndMoves (const juce::AffineTransform& t)
 {
-    return g.getInternalContext().getPhysicalPixelScaleFactor();
+    return t.mat01 == 0.0f && t.mat10 == 0.0f && t.mat00 > 0.0f && t.mat11 > 0.0f;
+}
+
+// The context's transform to the device pixels the cache works in, where its paths can take the context:
+// the software renderer's, with each axis's own scale and the origin as the renderer holds them, less the
+// origin's whole device pixels. The cache's pixels lie relative to those, so a window that paints each
+// repaint into an image placed where the repaint lies finds its layers again. Nothing for another
+// renderer, or a context turned or mirrored: that is drawn by JUCE's own calls.
+std::optional<juce::AffineTransform> deviceOf (juce::Graphics& g)
+{
+    const auto t = FrameBlit::deviceTransform (g);
+    if (! t || ! onlyScalesAndMoves (*t))
+        return std::nullopt;
+    return t->translated (-std::floor (t->mat02), -std::floor (t->mat12));
 }
 
 // The device pixels a paint may touch: the clip's bounds.
-juce::Rectangle<int> deviceClip (juce::Graphics& g, float deviceScale)
+juce::Rectangle<int> deviceClip (juce::Graphics& g, const juce::AffineTransform& device)
 {
-    return g.getClipBounds()
-        .toFloat()
-        .transformedBy (juce::AffineTransform::scale (deviceScale))
-        .getSmallestIntegerContainer();
+    return g.getClipBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
+}
+
+// A mask's outline in device pixels as it cuts a layer's rows. JUCE cuts a row by the two outlines as one
+// span, where here the layer's pixels already carry their own edge's share of a device column: in a column
+// that holds the left or right edge of both, the mask's edge moves so that the two shares multiply to the
+// span's (a mask laid over its layer exactly lets that column through whole).
+juce::Rectangle<float> maskOutlineOver (juce::Rectangle<float> mask, juce::Rectangle<float> layer)
+{
+    const auto left = std::floor (layer.getX());
+    if (layer.getX() > left && std::floor (mask.getX()) == left)
+    {
+        const auto own = left + 1.0f - layer.getX();
+        const auto both = left + 1.0f - juce::jmax (layer.getX(), mask.getX());
+        mask.setLeft (left + 1.0f - both / own);
+    }
+    const auto right = std::floor (layer.getRight());
+    if (layer.getRight() > right && std::floor (mask.getRight()) == right)
+    {
+        const auto own = layer.getRight() - right;
+        const auto both = juce::jmin (layer.getRight(), mask.getRight()) - right;
+        mask.setRight (right + both / own);
+    }
+    return mask;
 }
 
 bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
@@ -81,19 +115,21 @@ bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
 }
 
 // Where device pixels drawn at an integer device position go, in context units. The small nudge keeps
-// float noise in the scale round trip on the side of JUCE's test for a plain blit.
-juce::AffineTransform placedAt (float deviceScale, juce::Point<int> at)
+// float noise in the round trip through the context's transform on the side of JUCE's test for a plain blit.
+juce::AffineTransform placedAt (const juce::AffineTransform& device, juce::Point<int> at)
 {
     constexpr float nudge = 1.0f / 64.0f;
-    return juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge).scaled (1.0f / deviceScale);
+    return juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge)
+        .followedBy (device.inverted());
 }
 
 // Draws device pixels at an integer device position.
-void blit (juce::Graphics& g, float deviceScale, const juce::Image& pixels, juce::Point<int> at, float opacity)
+void blit (juce::Graphics& g, const juce::AffineTransform& device, const juce::Image& pixels, juce::Point<int> at,
+           float opacity)
 {
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
-    const auto placed = placedAt (deviceScale, at);
+    const auto placed = placedAt (device, at);
     if (! FrameBlit::draw (g, pixels, placed))
         g.drawImageTransformed (pixels, placed);
 }
@@ -642,7 +678,16 @@ LayerRenderCache::LayerRenderCache()
 
 bool LayerRenderCache::servesContext (juce::Graphics& g)
 {
-    return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+    return deviceOf (g).has_value();
+}
+
+bool LayerRenderCache::coversWholePixels (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto device = deviceOf (g);
+    if (! device)
+        return false;
+    const auto covered = area.transformedBy (*device);
+    return covered == covered.getSmallestIntegerContainer().toFloat();
 }
 
 juce::Rectangle<int> LayerRenderCache::drawTurned (juce::Image& target, juce::Rectangle<int> clip,
@@ -884,24 +929,23 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
         return;
 
     const auto placed = placementOf (image, rect);
-    if (servesContext (g))
+    if (const auto device = deviceOf (g))
     {
         // A layer wholly outside the region being painted would draw nothing; it is not asked for either.
         if (! g.clipRegionIntersects (rect.transformedBy (toScreen).getSmallestIntegerContainer()))
             return;
 
-        const auto deviceScale = deviceScaleOf (g);
-        const auto toDevice = placed.followedBy (toScreen.followedBy (juce::AffineTransform::scale (deviceScale)));
+        const auto toDevice = placed.followedBy (toScreen.followedBy (*device));
         // Where JUCE would blit the image as it is anyway, a copy would only cost memory.
         if (! FrameBlit::blitsPlainly (toDevice))
         {
-            const auto clip = deviceClip (g, deviceScale);
+            const auto clip = deviceClip (g, *device);
             if (const auto* e = rendered (image, toDevice, clip))
             {
-                blit (g, deviceScale, e->pixels, e->area.getPosition(), opacity);
+                blit (g, *device, e->pixels, e->area.getPosition(), opacity);
                 return;
             }
-            if (drawAxisAligned (g, deviceScale, image, toDevice, clip, opacity))
+            if (drawAxisAligned (g, *device, image, toDevice, clip, opacity))
                 return;
 
             // A turned layer is resampled over its visible part alone. Painted whole, that is done offscreen
@@ -942,7 +986,7 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
                 if (opacity < 1.0f && ! blitted.isEmpty())
                     blitted.setLeft (shown.getX());
                 if (! blitted.isEmpty())
-                    blit (g, deviceScale, turned.getClippedImage (blitted), area.getPosition() + blitted.getPosition(),
+                    blit (g, *device, turned.getClippedImage (blitted), area.getPosition() + blitted.getPosition(),
                           opacity);
                 return;
             }
@@ -1176,10 +1220,11 @@ LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTrans
     return &oneOff;
 }
 
-bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, const juce::Image& source,
-                                        const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity)
+bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, const juce::AffineTransform& device,
+                                        const juce::Image& source, const juce::AffineTransform& toDevice,
+                                        juce::Rectangle<int> clip, float opacity)
 {
-    if (toDevice.mat01 != 0.0f || toDevice.mat10 != 0.0f || ! (toDevice.mat00 > 0.0f) || ! (toDevice.mat11 > 0.0f)
+    if (! onlyScalesAndMoves (toDevice)
         || (source.getFormat() != juce::Image::ARGB && source.getFormat() != juce::Image::RGB))
         return false;
 
@@ -1346,12 +1391,12 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, float deviceScale, co
     };
 
     // The clip is narrowed to what is shown first, so the bands' per-row table spans that alone.
-    const auto toContext = juce::AffineTransform::scale (1.0f / deviceScale);
+    const auto toContext = device.inverted();
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (shown.toFloat().transformedBy (toContext).getSmallestIntegerContainer());
     g.reduceClipRegion (shownBands, toContext);
     g.setOpacity (opacity);
-    const auto placed = placedAt (deviceScale, shown.getPosition());
+    const auto placed = placedAt (device, shown.getPosition());
     if (FrameBlit::draw (g,
                          FrameBlit::Rows { shown.getWidth(), shown.getHeight(),
                                            opaque ? juce::Image::RGB : juce::Image::ARGB, make },
@@ -1381,12 +1426,11 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
     if (! image.isValid() || ! mask.isValid())
         return;
 
-    const auto deviceScale = deviceScaleOf (g);
-    const auto toDevice = juce::AffineTransform::scale (deviceScale);
-    const auto maskToDevice = maskToScreen.followedBy (toDevice);
+    const auto device = deviceOf (g);
+    const auto maskToDevice = maskToScreen.followedBy (device.value_or (juce::AffineTransform()));
 
     // JUCE clips by a mask at exact device size with a plain copy, not the sampler used below.
-    if (! servesContext (g) || maskToDevice.isOnlyTranslation() || maskToDevice.isSingularity())
+    if (! device || maskToDevice.isOnlyTranslation() || maskToDevice.isSingularity())
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (mask, maskToScreen);
@@ -1394,18 +1438,18 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
         return;
     }
 
-    const auto layerToDevice = placementOf (image, rect).followedBy (toScreen.followedBy (toDevice));
-    const auto clip = deviceClip (g, deviceScale);
+    const auto layerToDevice = placementOf (image, rect).followedBy (toScreen.followedBy (*device));
+    const auto clip = deviceClip (g, *device);
     const auto area =
         deviceArea (image, layerToDevice).getIntersection (deviceArea (mask, maskToDevice)).getIntersection (clip);
     if (area.isEmpty())
         return;
 
-    composeMasked (g, deviceScale, mask, maskToDevice, area, clip.getHorizontalRange(),
+    composeMasked (g, *device, mask, maskToDevice, area, clip.getHorizontalRange(),
                    rendered (image, layerToDevice, area), image, layerToDevice);
 }
 
-void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, const juce::Image& mask,
+void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTransform& device, const juce::Image& mask,
                                       const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area,
                                       juce::Range<int> clipRow, const Entry* layer, const juce::Image& source,
                                       const juce::AffineTransform& toDevice)
@@ -1426,8 +1470,7 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         sg.reduceClipRegion (0, 0, w, h);
         const auto toScratch = toDevice.translated ((float) -area.getX(), (float) -area.getY());
         // Where JUCE would blit it whole, so does this.
-        if (FrameBlit::blitsPlainly (toScratch)
-            || ! drawAxisAligned (sg, 1.0f, source, toScratch, { 0, 0, w, h }, 1.0f))
+        if (FrameBlit::blitsPlainly (toScratch) || ! drawAxisAligned (sg, {}, source, toScratch, { 0, 0, w, h }, 1.0f))
             sg.drawImageTransformed (source, toScratch);
     }
 
@@ -1468,12 +1511,24 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         {
             std::fill (maskLevels.begin(), maskLevels.begin() + w * h, (juce::uint8) 0);
             juce::Path outline;
-            outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
+            auto outlineToDevice = maskToDevice;
+            const auto cut = alongAxes && onlyScalesAndMoves (toDevice)
+                                 ? maskOutlineOver (outside, source.getBounds().toFloat().transformedBy (toDevice))
+                                 : outside;
+            if (cut != outside)
+            {
+                outline.addRectangle (cut);
+                outlineToDevice = {};
+            }
+            else
+            {
+                outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
+            }
             LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
             for (int top = area.getY(); top < area.getBottom(); top += maskBand)
             {
                 const juce::Rectangle<int> band (area.getX(), top, w, juce::jmin (maskBand, area.getBottom() - top));
-                juce::EdgeTable coverage (band, outline, maskToDevice);
+                juce::EdgeTable coverage (band, outline, outlineToDevice);
                 for (int y = band.getY(); y < band.getBottom(); ++y)
                 {
                     // Only the row's part under the layer: beyond it the outline lets nothing through either way.
@@ -1526,7 +1581,7 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, float deviceScale, cons
         }
     }
 
-    blit (g, deviceScale, scratch.getClippedImage ({ 0, 0, w, h }), area.getPosition(), 1.0f);
+    blit (g, device, scratch.getClippedImage ({ 0, 0, w, h }), area.getPosition(), 1.0f);
 }
 
 void LayerRenderCache::startMaskRows (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,

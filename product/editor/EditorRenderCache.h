@@ -24,9 +24,11 @@
 // makes JUCE build a per-pixel clip region and copy it for every drawing under it, which at a pixel scale
 // of 2 costs hundreds of milliseconds a frame. The mask levels come from the same sampler JUCE's clip uses.
 //
-// Device pixels are only addressable through JUCE's software renderer: with any other renderer both
-// calls draw as a plain Graphics would. The context is taken to be unrotated with an integer device
-// origin, as JUCE paints a window or an image.
+// Device pixels are only addressable through JUCE's software renderer, and are worked in here as the
+// context's transform places them, each axis at its own scale (a window's size rounded to whole device
+// pixels scales the two a little apart) and from an origin that may fall between device pixels (a child
+// below a title bar at a display scale of 1.25). With any other renderer, or a turned or mirrored
+// context, both calls draw as a plain Graphics would.
 class LayerRenderCache
 {
     // An allocator whose elements a vector's resize leaves unset.
@@ -83,6 +85,8 @@ public:
 
     // Whether draws on this context go through the cache rather than straight to JUCE.
     static bool servesContext (juce::Graphics&);
+    // Whether it does, and the area (context units) covers whole device pixels exactly.
+    static bool coversWholePixels (juce::Graphics&, juce::Rectangle<float> area);
 
     // What JUCE's drawImageTransformed at full opacity draws of source under transform into target,
     // clipped to clip, which must be transparent there; pixels whose samples are all transparent are
@@ -130,13 +134,14 @@ private:
         int paints = 0;
     };
 
+    // device, here and below: the context's transform to the device pixels the cache works in.
     // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
-    bool drawAxisAligned (juce::Graphics&, float deviceScale, const juce::Image& source,
+    bool drawAxisAligned (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& source,
                           const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
     // rows: the source rows this draw reads, all that a placement made for it alone is filled in.
     const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows);
     void fillColumns (Columns&, juce::Range<int> rows);
-    void composeMasked (juce::Graphics&, float deviceScale, const juce::Image& mask,
+    void composeMasked (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
 

@@ -20,13 +20,35 @@ VuskProcessor::VuskProcessor()
     setLatencySamples (latencySamples);
 }
 
+// JUCE's linear range of the knob, except that snapping turns a value that is not a number into the
+// default. Every value the parameter stores and every value its attachments hand an editor's slider is
+// snapped, so a NaN from any caller is never kept, saved as "nan", or given to a slider, which would repost
+// it for ever since NaN never equals itself. JUCE takes a snapping function only with the two mapping
+// functions, so they are spelled out as JUCE computes them for a skew of 1 (both get values in range).
+juce::NormalisableRange<float> VuskProcessor::knobRange()
+{
+    constexpr float interval = 0.1f;
+    juce::NormalisableRange<float> range (
+        0.0f, 100.0f, [] (float start, float end, float proportion) { return start + (end - start) * proportion; },
+        [] (float start, float end, float value) { return (value - start) / (end - start); },
+        [] (float start, float end, float value)
+        {
+            if (std::isnan (value))
+                return (float) knobDefault;
+            value = start + interval * std::floor ((value - start) / interval + 0.5f);
+            return (value <= start || end <= start) ? start : (value >= end ? end : value);
+        });
+    range.interval = interval;
+    return range;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout VuskProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { knobId, 1 }, "Vusk", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f, 1.0f),
-        (float) knobDefault, juce::String(), juce::AudioProcessorParameter::genericParameter,
-        [] (float value, int) { return juce::String (value, 0); }, nullptr));
+        juce::ParameterID { knobId, 1 }, "Vusk", knobRange(), (float) knobDefault, juce::String(),
+        juce::AudioProcessorParameter::genericParameter, [] (float value, int) { return juce::String (value, 0); },
+        nullptr));
     return layout;
 }
 

@@ -24,6 +24,8 @@ public:
     ~VuskProcessor() override = default;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    // The knob's range: 0 to 100 in steps of 0.1, linear; a NaN snaps to the default.
+    static juce::NormalisableRange<float> knobRange();
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;

@@ -33,18 +33,35 @@ double readNumber (const juce::XmlElement& e, const juce::Identifier& name, doub
     return whole && (std::isnormal (value) || value == 0.0) ? value : std::nan ("");
 }
 
-// A value that is not a number would otherwise stay in the tree, be saved again and disagree with
-// the knob; without the attribute the parameter keeps its default.
-void dropValuesThatAreNotNumbers (juce::XmlElement& root)
+// The parameter tree a restore hands to JUCE: for each parameter the last child of the root whose "id"
+// names it (the one JUCE itself would take), with its value when that is a number. Nothing else of the
+// restored text is carried over, so attributes and children that Vusk does not read are gone by the next
+// save (JUCE writes each attribute by a linear search, and a state with many of them made every save take
+// a minute), and none of them is decoded (JUCE turns a "base64:" attribute into a block of the size its
+// text claims). A parameter that no child names keeps its value, as under JUCE; a child without a usable
+// value sets the default.
+juce::ValueTree knownParameters (const juce::XmlElement& root, const juce::AudioProcessor& processor)
 {
-    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
+    juce::XmlElement known (VuskProcessor::stateType);
+    for (auto* parameter : processor.getParameters())
     {
-        const double value = readNumber (*param, "value", 0.0);
-        if (! std::isfinite (value))
-            param->removeAttribute ("value");
-        else if (param->hasAttribute ("value"))
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+        const juce::XmlElement* named = nullptr;
+        for (const auto* child : root.getChildIterator())
+            if (child->getStringAttribute ("id") == ranged->paramID)
+                named = child;
+        if (named == nullptr)
+            continue;
+
+        auto* param = known.createNewChildElement ("PARAM");
+        param->setAttribute ("id", ranged->paramID);
+        const double value = readNumber (*named, "value", std::nan (""));
+        if (std::isfinite (value))
             param->setAttribute ("value", value);
     }
+    return juce::ValueTree::fromXml (known);
 }
 } // namespace
 
@@ -286,10 +303,7 @@ void VuskProcessor::setStateInformation (const void* data, int sizeInBytes)
         restorePending.store (true, std::memory_order_release);
     }
 
-    xml->removeAttribute (partLevelDbId);
-    xml->removeAttribute (partSecondsId);
-    dropValuesThatAreNotNumbers (*xml);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    apvts.replaceState (knownParameters (*xml, *this));
 }
 
 std::unique_ptr<juce::XmlElement> readWholeXmlFromBinary (const void* data, int sizeInBytes)

@@ -5,10 +5,11 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#include "StateText.h"
+#include "StandaloneSettings.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <vector>
 
@@ -32,6 +33,19 @@ void quitOnTerminationSignals()
     sigaction (SIGTERM, &action, nullptr);
     sigaction (SIGINT, &action, nullptr);
 }
+
+// Why the program cannot show a window, or empty when it can. JUCE's window code takes the primary display
+// for granted and crashed without one. Without DISPLAY, JUCE would try ":0.0" behind the user's back;
+// like other X programs, Vusk asks for DISPLAY instead.
+juce::String whyNoDisplay()
+{
+    const char* name = std::getenv ("DISPLAY");
+    if (name == nullptr || *name == 0)
+        return "DISPLAY is not set";
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return "cannot open display \"" + juce::String (name) + "\"";
+    return {};
+}
 } // namespace
 
 class VuskStandaloneApp : public juce::JUCEApplication, private juce::Timer
@@ -39,12 +53,10 @@ class VuskStandaloneApp : public juce::JUCEApplication, private juce::Timer
 public:
     VuskStandaloneApp()
     {
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
-        options.millisecondsBeforeSaving = savingDelayMs;
-        appProperties.setStorageParameters (options);
+        settingsOptions.applicationName = getApplicationName();
+        settingsOptions.filenameSuffix = ".settings";
+        settingsOptions.folderName = "~/.config";
+        settingsOptions.millisecondsBeforeSaving = savingDelayMs;
     }
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -54,11 +66,19 @@ public:
 
     void initialise (const juce::String&) override
     {
-        dropDamagedState();
+        if (const auto why = whyNoDisplay(); why.isNotEmpty())
+        {
+            std::cerr << "Vusk needs an X11 display (" << why << ")" << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
+        settings = standalone::openSettings (settingsOptions, std::cerr, saveProblemSaid);
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false);
+            settings.get(), false);
         mainWindow->setVisible (true);
 
         lastSeen = snapshot();
@@ -72,7 +92,8 @@ public:
         if (mainWindow != nullptr)
             writeSettings();
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        saveSettings();
+        settings = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -89,32 +110,6 @@ public:
     }
 
 private:
-    // JUCE's holder decodes "filterState" by allocating whatever byte count the text starts with, so a
-    // damaged settings file would abort every start. Such a state is dropped before the holder reads it,
-    // and the program starts as a new one: default state, input muted.
-    void dropDamagedState()
-    {
-        auto* settings = appProperties.getUserSettings();
-        if (settings == nullptr)
-            return;
-
-        // JUCE's "common to all users" file is this same file here ("~/.config" wins over "/var"), and the
-        // user settings fall back to it: a key removed below would come back from that stale copy.
-        settings->setFallbackPropertySet (nullptr);
-        if (! settings->containsKey ("filterState"))
-            return;
-
-        const auto text = settings->getValue ("filterState").toStdString();
-        if (isRestorableStateText (text.data(), text.size()))
-            return;
-
-        std::cerr << "Vusk: ignoring the saved state in " << settings->getFile().getFullPathName()
-                  << ": it is damaged or not a Vusk state; starting with the default state and the input muted"
-                  << std::endl;
-        settings->removeValue ("filterState");
-        settings->removeValue ("shouldMuteInput");
-    }
-
     // What the user changes: every parameter's value and the mute. The processor is asked afresh each
     // time, since the window's "Reset to default state" makes a new one. The learned part level is not
     // watched: it moves with every block and is saved with the next change or at exit.
@@ -133,9 +128,22 @@ private:
     {
         auto& holder = *mainWindow->pluginHolder;
         holder.savePluginState();
-        if (auto* settings = holder.settings.get())
-            settings->setValue ("shouldMuteInput", (bool) holder.getMuteInputValue().getValue());
-        appProperties.saveIfNeeded();
+        if (auto* held = holder.settings.get())
+            held->setValue ("shouldMuteInput", (bool) holder.getMuteInputValue().getValue());
+        saveSettings();
+    }
+
+    // Writes what changed; the first failure is said once, with its reason, and the program goes on.
+    void saveSettings()
+    {
+        if (settings == nullptr || settings->saveIfNeeded() || saveProblemSaid)
+            return;
+        saveProblemSaid = true;
+        const auto file = settingsOptions.getDefaultFile();
+        auto why = standalone::whyNotWritable (file);
+        std::cerr << "Vusk: cannot save the settings to " << file.getFullPathName() << " ("
+                  << (why.isNotEmpty() ? why : juce::String ("writing it failed"))
+                  << "); changes made from now on will be lost at exit" << std::endl;
     }
 
     void timerCallback() override
@@ -163,7 +171,9 @@ private:
     static constexpr int savingDelayMs = 3000;
     static constexpr int pollMs = 100;
 
-    juce::ApplicationProperties appProperties;
+    juce::PropertiesFile::Options settingsOptions;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    bool saveProblemSaid = false;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::vector<float> lastSeen;
     juce::uint32 changedAt = 0;

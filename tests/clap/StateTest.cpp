@@ -1,12 +1,15 @@
 // Saving and loading the state through CLAP streams.
 
 #include "ClapTestHost.h"
+#include "CrowdedState.h"
 #include "SmallStack.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <iostream>
 #include <functional>
 #include <random>
 #include <string>
@@ -299,4 +302,23 @@ TEST_F (ClapState, AHostLoadedStateLeavesTheHostsProjectClean)
         EXPECT_TRUE (flushed.events.empty());
         EXPECT_TRUE (processed.events.empty());
     }
+}
+
+TEST_F (ClapState, ACrowdedStateLoadsAndSavesWithoutWhatVuskDoesNotRead)
+{
+    const auto loadStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE (load (plugin, binaryXml (crowdedStateXml (100000))));
+    const auto saveStart = std::chrono::steady_clock::now();
+    const auto xml = xmlOf (saveState (plugin));
+    const auto saveEnd = std::chrono::steady_clock::now();
+    const auto ms = [] (auto d) { return (long) std::chrono::duration_cast<std::chrono::milliseconds> (d).count(); };
+    std::cout << "CLAP, 100,000 attributes: load " << ms (saveStart - loadStart) << " ms, save "
+              << ms (saveEnd - saveStart) << " ms" << std::endl;
+
+    EXPECT_DOUBLE_EQ (knob (plugin), 80.0);
+    EXPECT_EQ (xml.find ("unknown"), std::string::npos) << xml.substr (0, 300);
+    EXPECT_EQ (xml.find ("EXTRA"), std::string::npos) << xml;
+    EXPECT_NE (xml.find (R"(<STATE partLevelDb="-30.0" partSeconds="3.0"><PARAM id="vusk" value="80.0"/></STATE>)"),
+               std::string::npos)
+        << xml;
 }

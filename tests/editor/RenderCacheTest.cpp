@@ -657,6 +657,133 @@ TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
     }
 }
 
+TEST (RenderCache, LayersDrawAsJuceDrawsThemUnderEachAxissOwnScaleAndFromAnOriginBetweenDevicePixels)
+{
+    // A window's size rounded to whole device pixels scales its two axes a little apart, and a child below
+    // a title bar starts between device pixels. A layer held still, bounced along the axes and turned, and
+    // an opaque layer through a mask laid exactly over it (as the room's and the head's are), within it
+    // by less than a device pixel, or beyond it by as little.
+    struct Context
+    {
+        const char* name;
+        juce::AffineTransform scales;
+        juce::Point<int> origin;
+    };
+    const Context contexts[] = {
+        { "unequal scales", juce::AffineTransform::scale (1.25f, 788.0f / 630.0f), {} },
+        { "unequal scales, origin between pixels",
+          juce::AffineTransform::scale (701.0f / 561.0f, 526.0f / 421.0f),
+          { 1, 1 } },
+        { "origin a quarter past", juce::AffineTransform::scale (1.25f), { 1, 1 } },
+        { "origin a half past", juce::AffineTransform::scale (1.5f), { 7, 13 } },
+    };
+    const auto frameIn = [] (const Context& c, const std::function<void (juce::Graphics&)>& draw)
+    {
+        return snapshot::drawn (420, 320,
+                                [&] (juce::Graphics& g)
+                                {
+                                    g.fillAll (juce::Colour (0xff336699));
+                                    g.addTransform (c.scales);
+                                    g.setOrigin (c.origin);
+                                    draw (g);
+                                });
+    };
+    struct Motion
+    {
+        const char* name;
+        std::function<juce::AffineTransform (int)> at;
+    };
+    const Motion motions[] = {
+        { "still", [] (int) { return juce::AffineTransform(); } },
+        { "bounce", [] (int paint) { return juce::AffineTransform::translation (0.0f, 0.37f * (float) paint); } },
+        { "turn", [] (int paint) { return juce::AffineTransform::rotation (0.05f * (float) paint, 80.0f, 60.0f); } },
+    };
+    const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+    const auto mask = noiseMask (45, 35);
+
+    for (const auto& c : contexts)
+    {
+        for (const bool withAlpha : { true, false })
+        {
+            const auto art = texture (180, 140, withAlpha);
+            for (const auto& motion : motions)
+            {
+                LayerRenderCache cache;
+                for (int paint = 1; paint <= 4; ++paint)
+                {
+                    const auto toScreen = motion.at (paint);
+                    const auto straight = frameIn (c,
+                                                   [&] (juce::Graphics& g)
+                                                   {
+                                                       g.addTransform (toScreen);
+                                                       g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                                                   });
+                    cache.nextPaint();
+                    const auto cached =
+                        frameIn (c, [&] (juce::Graphics& g) { cache.draw (g, art, rect, toScreen, 1.0f); });
+                    EXPECT_LE (PictureDifference::of (straight, cached).largest, 2)
+                        << c.name << ", " << motion.name << ", alpha " << withAlpha << ", paint " << paint;
+                }
+            }
+        }
+
+        const auto art = texture (180, 140, false);
+        for (const auto overhang : { 0.0f, -0.3f, 0.3f })
+        {
+            const auto maskRect = rect.expanded (overhang, 0.0f);
+            const auto maskToScreen =
+                juce::AffineTransform::scale (maskRect.getWidth() / 45.0f, maskRect.getHeight() / 35.0f)
+                    .translated (maskRect.getPosition());
+            const auto clipped = frameIn (c,
+                                          [&] (juce::Graphics& g)
+                                          {
+                                              g.reduceClipRegion (mask, maskToScreen);
+                                              g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+                                          });
+            LayerRenderCache cache;
+            for (int paint = 1; paint <= 4; ++paint)
+            {
+                cache.nextPaint();
+                const auto composed =
+                    frameIn (c, [&] (juce::Graphics& g) { cache.drawMasked (g, art, rect, {}, mask, maskToScreen); });
+                EXPECT_LE (PictureDifference::of (clipped, composed).largest, 3)
+                    << c.name << ", mask overhang " << overhang << ", paint " << paint;
+            }
+        }
+    }
+}
+
+TEST (RenderCache, HoldsALayerWhereverAWindowPlacesTheImageOfARepaint)
+{
+    // JUCE's X11 window paints each repaint into an image that starts where the repaint does, so the
+    // context's origin moves by whole device pixels from one paint to the next: the layer must still be
+    // found and held, and land where JUCE puts it in each image.
+    const auto art = texture (180, 140, true);
+    const juce::Rectangle<float> rect (20.5f, 10.0f, 120.0f, 93.3f);
+    const juce::Point<int> imageOrigins[] = { { 0, 0 }, { 13, 7 }, { 40, 2 }, { 5, 30 }, { 0, 0 }, { 21, 19 } };
+    LayerRenderCache cache;
+    int paint = 0;
+    for (const auto origin : imageOrigins)
+    {
+        const auto repaint = [&] (juce::Graphics& g, bool byCache)
+        {
+            g.fillAll (juce::Colour (0xff336699));
+            g.setOrigin (-origin);
+            g.addTransform (juce::AffineTransform::scale (1.25f, 788.0f / 630.0f));
+            g.setOrigin ({ 1, 1 });
+            if (byCache)
+                cache.draw (g, art, rect, {}, 1.0f);
+            else
+                g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
+        };
+        cache.nextPaint();
+        const auto cached = snapshot::drawn (300, 200, [&] (juce::Graphics& g) { repaint (g, true); });
+        const auto straight = snapshot::drawn (300, 200, [&] (juce::Graphics& g) { repaint (g, false); });
+        EXPECT_LE (PictureDifference::of (straight, cached).largest, 2) << "image at " << origin.toString();
+        EXPECT_EQ (cache.renderedLayers(), ++paint >= 3 ? 1 : 0) << "image at " << origin.toString();
+    }
+}
+
 TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
 {
     const auto art = texture (60, 40, true);

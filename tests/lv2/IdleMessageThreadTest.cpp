@@ -2,7 +2,7 @@
 // headless host): it must sleep while there is nothing to do, however long the plug-in stays loaded, and
 // end with the last instance.
 
-#include "Lv2Host.h"
+#include "Lv2Fixture.h"
 #include "ThreadWakeups.h"
 
 #include <gtest/gtest.h>
@@ -16,42 +16,38 @@ using namespace std::chrono_literals;
 
 namespace
 {
-const char* const vuskUri = "https://tavisk.audio/lv2/vusk";
 constexpr const char* messageThreadName = "JUCE Plugin Msg";
 // A loaded plug-in with no editor may wake this often; JUCE's own thread looked a thousand times a second.
 constexpr double idleWakeUpsPerSecond = 10.0;
-constexpr double sampleRate = 48000.0;
 
-// The message thread's wake-ups per second while the instance runs a drum take in real time.
-double wakeUpsPerSecondWhileRunning (lv2host::Instance& instance, int thread, std::chrono::seconds span)
+class VuskLv2Idle : public Lv2Fixture
 {
-    constexpr int block = 480; // 10 ms
-    const auto take = lv2host::makeDrumRoom ((double) span.count() + 1.0, sampleRate, 7);
-    size_t pos = 0;
-    return threadwatch::wakeUpsPerSecondWhile (thread, span,
-                                               [&]
-                                               {
-                                                   std::copy_n (take.left.data() + pos, block, instance.input (0));
-                                                   std::copy_n (take.right.data() + pos, block, instance.input (1));
-                                                   instance.run (block);
-                                                   pos = std::min (pos + block, take.left.size() - block);
-                                               });
-}
+protected:
+    // The message thread's wake-ups per second while the instance runs a drum take in real time.
+    static double wakeUpsPerSecondWhileRunning (lv2host::Instance& instance, int thread, std::chrono::seconds span)
+    {
+        constexpr int block = 480; // 10 ms
+        const auto take = lv2host::makeDrumRoom ((double) span.count() + 1.0, sampleRate, 7);
+        size_t pos = 0;
+        return threadwatch::wakeUpsPerSecondWhile (thread, span,
+                                                   [&]
+                                                   {
+                                                       std::copy_n (take.left.data() + pos, block, instance.input (0));
+                                                       std::copy_n (take.right.data() + pos, block, instance.input (1));
+                                                       instance.run (block);
+                                                       pos = std::min (pos + block, take.left.size() - block);
+                                                   });
+    }
+};
 } // namespace
 
-TEST (VuskLv2Idle, MessageThreadSleepsWhileIdleAndEndsWithTheLastInstance)
+TEST_F (VuskLv2Idle, MessageThreadSleepsWhileIdleAndEndsWithTheLastInstance)
 {
     // The plug-in's threads start on this CPU too: woken by the last instance's end before it is told to
     // stop, the message thread must still see the stop.
     const threadwatch::OnOneCpu oneCpu;
-    lv2host::World world (VUSK_LV2_BUNDLE_DIR);
-    lv2host::UridMap urids;
-    lv2host::HostFeatures features (urids, sampleRate, 512);
-    const LilvPlugin* plugin = world.plugin (vuskUri);
-    ASSERT_NE (plugin, nullptr) << "Vusk.lv2 not found; set LV2_PATH to the folder that holds it";
-
-    auto first = std::make_unique<lv2host::Instance> (world, plugin, urids, sampleRate, 512, features.all());
-    auto second = std::make_unique<lv2host::Instance> (world, plugin, urids, sampleRate, 512, features.all());
+    auto first = instantiate();
+    auto second = instantiate();
     ASSERT_TRUE (first->ok() && second->ok());
     const int thread = threadwatch::onlyThreadNamed (messageThreadName);
     ASSERT_GT (thread, 0) << "no single thread called \"" << messageThreadName << "\"";

@@ -1,7 +1,10 @@
 // Vusk's LV2 bundle as a plain lilv host sees it: what its TTL declares, what the binary needs to start,
 // and what comes out of its ports.
 
+#include "Lv2Fixture.h"
 #include "Lv2Host.h"
+#include "Lv2StateAccess.h"
+#include "CrowdedState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +19,20 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <limits>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <regex>
 #include <string>
 
-#ifndef VUSK_LV2_BUNDLE_DIR
-#define VUSK_LV2_BUNDLE_DIR ""
-#endif
+using namespace lv2state;
 
 namespace
 {
-const std::string vuskUri = "https://tavisk.audio/lv2/vusk";
 const std::string knobUri = vuskUri + ":vusk";
-constexpr double sampleRate = 48000.0;
-constexpr int maxBlock = 512;
 constexpr int latency = 6;
 
 struct Rendered
@@ -52,35 +53,9 @@ bool allFinite (const std::vector<float>& x)
     return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
 }
 
-class VuskLv2 : public ::testing::Test
+class VuskLv2 : public Lv2Fixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        world = new lv2host::World (VUSK_LV2_BUNDLE_DIR);
-        urids = new lv2host::UridMap();
-        features = new lv2host::HostFeatures (*urids, sampleRate, maxBlock);
-    }
-    static void TearDownTestSuite()
-    {
-        delete features;
-        delete urids;
-        delete world;
-    }
-
-    void SetUp() override
-    {
-        plugin = world->plugin (vuskUri);
-        ASSERT_NE (plugin, nullptr) << "Vusk.lv2 not found; set LV2_PATH to the folder that holds it";
-    }
-
-    std::unique_ptr<lv2host::Instance> instantiate() const
-    {
-        auto inst = std::make_unique<lv2host::Instance> (*world, plugin, *urids, sampleRate, maxBlock, features->all());
-        EXPECT_TRUE (inst->ok());
-        return inst;
-    }
-
     // Runs the whole signal through the instance in blocks whose lengths `nextBlock` picks; `beforeBlock`
     // may change controls or queue messages at a block's start sample.
     static Rendered render (
@@ -102,11 +77,6 @@ protected:
         }
         return out;
     }
-
-    static inline lv2host::World* world = nullptr;
-    static inline lv2host::UridMap* urids = nullptr;
-    static inline lv2host::HostFeatures* features = nullptr;
-    const LilvPlugin* plugin = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -303,75 +273,6 @@ TEST_F (VuskLv2, OutputDoesNotDependOnTheHostsBlockLengths)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-struct SavedState
-{
-    std::string key, text;
-    LV2_URID type = 0;
-    uint32_t flags = 0;
-    int stores = 0;
-};
-
-const LV2_State_Interface* stateInterface (const lv2host::Instance& inst)
-{
-    return static_cast<const LV2_State_Interface*> (
-        lilv_instance_get_extension_data (inst.get(), LV2_STATE__interface));
-}
-
-SavedState saveState (const lv2host::Instance& inst, lv2host::UridMap& urids)
-{
-    struct Sink
-    {
-        SavedState saved;
-        lv2host::UridMap* urids;
-    } sink { {}, &urids };
-    const auto store = [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
-                           uint32_t flags) -> LV2_State_Status
-    {
-        auto* s = static_cast<Sink*> (h);
-        s->saved.key = s->urids->unmap (key);
-        s->saved.text.assign (static_cast<const char*> (value), size);
-        if (! s->saved.text.empty() && s->saved.text.back() == '\0')
-            s->saved.text.pop_back();
-        s->saved.type = type;
-        s->saved.flags = flags;
-        ++s->saved.stores;
-        return LV2_STATE_SUCCESS;
-    };
-    const auto* iface = stateInterface (inst);
-    EXPECT_NE (iface, nullptr);
-    if (iface != nullptr)
-    {
-        EXPECT_EQ (iface->save (lilv_instance_get_handle (inst.get()), store, &sink, LV2_STATE_IS_POD, nullptr),
-                   LV2_STATE_SUCCESS);
-    }
-    return sink.saved;
-}
-
-// Hands the plug-in a saved state through its state interface, as a host restoring it would.
-LV2_State_Status restoreFrom (const lv2host::Instance& inst, lv2host::UridMap& urids, const SavedState& saved)
-{
-    struct Source
-    {
-        const SavedState* saved;
-        LV2_URID key;
-        std::string withTerminator;
-    } source { &saved, urids.map (saved.key.c_str()), saved.text + '\0' };
-    const auto retrieve = [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
-                              uint32_t* flags) -> const void*
-    {
-        auto* s = static_cast<Source*> (h);
-        if (key != s->key)
-            return nullptr;
-        *size = s->withTerminator.size();
-        *type = s->saved->type;
-        *flags = s->saved->flags;
-        return s->withTerminator.data();
-    };
-    const auto* iface = stateInterface (inst);
-    return iface == nullptr ? LV2_STATE_ERR_NO_FEATURE
-                            : iface->restore (lilv_instance_get_handle (inst.get()), retrieve, &source, 0, nullptr);
-}
-
 void restoreState (const lv2host::Instance& inst, lv2host::UridMap& urids, const SavedState& saved)
 {
     ASSERT_NE (stateInterface (inst), nullptr);
@@ -409,44 +310,6 @@ TEST_F (VuskLv2, StateTextRoundTripsThroughTheStateInterface)
     const auto fromFresh = render (*fresh, tail);
     EXPECT_TRUE (allFinite (fromCopy.left));
     EXPECT_NE (fromCopy.left, fromFresh.left);
-}
-} // namespace
-
-namespace
-{
-LV2_State_Status restoreText (const lv2host::Instance& inst, lv2host::UridMap& urids, const std::string& text)
-{
-    return restoreFrom (
-        inst, urids,
-        { vuskUri + ":StateString", text, urids.map (LV2_ATOM__String), LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE });
-}
-
-// JUCE's memory-block text of bytes, as the plug-in writes it.
-std::string blockText (const std::string& bytes)
-{
-    static const char table[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-    std::string text = std::to_string (bytes.size()) + ".";
-    const size_t chars = bytes.size() * 8 / 6 + 3;
-    for (size_t c = 0; c < chars; ++c)
-    {
-        int value = 0;
-        for (int bit = 0; bit < 6; ++bit)
-        {
-            const size_t at = c * 6 + (size_t) bit;
-            if (at / 8 < bytes.size() && (((unsigned char) bytes[at / 8] >> (at % 8)) & 1) != 0)
-                value |= 1 << bit;
-        }
-        text += table[value];
-    }
-    return text;
-}
-
-std::string binaryXml (const std::string& xml)
-{
-    std::string bytes = "VC2!";
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += (char) (xml.size() >> shift);
-    return bytes + xml + '\0';
 }
 } // namespace
 
@@ -539,4 +402,95 @@ TEST_F (VuskLv2, LilvRestoresAnEditedSessionStateWithoutAborting)
 
     EXPECT_EQ (saveState (*inst, *urids).text, before);
     render (*inst, lv2host::makeDrumRoom (0.05, sampleRate, 8));
+}
+
+TEST_F (VuskLv2, PatchSetValuesThatAreNotFiniteAreDropped)
+{
+    // A host's NaN or infinity leaves the knob where it was; huge finite values are clamped as before.
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float sent;
+        const char* knobAfter;
+    } cases[] = { { std::nanf (""), "60.0" }, { -std::nanf (""), "60.0" }, { inf, "60.0" },
+                  { -inf, "60.0" },           { 1e30f, "100.0" },          { -1e30f, "0.0" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sent);
+        auto inst = instantiate();
+        ASSERT_TRUE (inst->queuePatchSet (knobUri.c_str(), 60.0f));
+        render (*inst, lv2host::makeDrumRoom (0.02, sampleRate, 3));
+        ASSERT_TRUE (inst->queuePatchSet (knobUri.c_str(), c.sent));
+        const auto out = render (*inst, lv2host::makeDrumRoom (0.05, sampleRate, 4));
+        EXPECT_TRUE (allFinite (out.left));
+        const auto saved = saveState (*inst, *urids).text;
+        EXPECT_EQ (savedKnob (saved), c.knobAfter);
+        EXPECT_EQ (stateXml (saved).find ("nan"), std::string::npos) << stateXml (saved);
+        EXPECT_EQ (stateXml (saved).find ("inf"), std::string::npos) << stateXml (saved);
+    }
+}
+
+TEST_F (VuskLv2, AProgramKeyNeitherHidesTheStateTextNorPassesForARestore)
+{
+    const auto stateAt80 = blockText (
+        binaryXml (R"(<?xml version="1.0" encoding="UTF-8"?> <STATE><PARAM id="vusk" value="80.0"/></STATE>)"));
+    const auto program = [&] (int32_t index)
+    {
+        return Entry { programKey, std::string (reinterpret_cast<const char*> (&index), sizeof (index)),
+                       urids->map (LV2_ATOM__Int) };
+    };
+    const auto text = textEntry (*urids, stateAt80);
+    const auto damaged = textEntry (*urids, "-5." + stateAt80.substr (stateAt80.find ('.') + 1));
+    const Entry notText { stateKey, stateAt80 + '\0', urids->map (LV2_ATOM__Chunk) };
+
+    const struct
+    {
+        const char* name;
+        std::vector<Entry> entries;
+        bool restored;
+        const char* knobAfter;
+    } cases[] = {
+        { "program 0 and a state", { program (0), text }, true, "80.0" },
+        { "program 99 and a state", { program (99), text }, true, "80.0" },
+        { "program -1 and a state", { program (-1), text }, true, "80.0" },
+        { "a state alone", { text }, true, "80.0" },
+        { "program 0 alone: Vusk's one program", { program (0) }, true, "20.0" },
+        { "program 99 alone", { program (99) }, false, "20.0" },
+        { "program -1 alone", { program (-1) }, false, "20.0" },
+        { "program 0 and a damaged state", { program (0), damaged }, false, "20.0" },
+        { "program 99 and a state that is not text", { program (99), notText }, false, "20.0" },
+        { "nothing", {}, false, "20.0" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto inst = instantiate();
+        ASSERT_TRUE (inst->queuePatchSet (knobUri.c_str(), 20.0f));
+        render (*inst, lv2host::makeDrumRoom (0.02, sampleRate, 5));
+        const auto status = restoreEntries (*inst, *urids, c.entries);
+        EXPECT_EQ (status == LV2_STATE_SUCCESS, c.restored) << status;
+        EXPECT_EQ (savedKnob (saveState (*inst, *urids).text), c.knobAfter);
+    }
+}
+
+TEST_F (VuskLv2, ACrowdedStateLoadsAndSavesWithoutWhatVuskDoesNotRead)
+{
+    const auto crowded = blockText (binaryXml (crowdedStateXml (100000)));
+    auto inst = instantiate();
+    const auto loadStart = std::chrono::steady_clock::now();
+    EXPECT_EQ (restoreText (*inst, *urids, crowded), LV2_STATE_SUCCESS);
+    const auto saveStart = std::chrono::steady_clock::now();
+    const auto saved = saveState (*inst, *urids).text;
+    const auto saveEnd = std::chrono::steady_clock::now();
+    const auto ms = [] (auto d) { return (long) std::chrono::duration_cast<std::chrono::milliseconds> (d).count(); };
+    std::cout << "LV2, 100,000 attributes: restore " << ms (saveStart - loadStart) << " ms, save "
+              << ms (saveEnd - saveStart) << " ms" << std::endl;
+
+    EXPECT_EQ (savedKnob (saved), "80.0");
+    const auto xml = stateXml (saved);
+    EXPECT_EQ (xml.find ("unknown"), std::string::npos) << xml.substr (0, 300);
+    EXPECT_EQ (xml.find ("EXTRA"), std::string::npos) << xml;
+    EXPECT_NE (xml.find (R"(<STATE partLevelDb="-30.0" partSeconds="3.0"><PARAM id="vusk" value="80.0"/></STATE>)"),
+               std::string::npos)
+        << xml;
 }

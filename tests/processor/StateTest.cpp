@@ -1,10 +1,13 @@
 #include "ProcessorFixture.h"
+#include "CrowdedState.h"
 #include "SmallStack.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <iostream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -489,5 +492,143 @@ TEST (State, AZeroByteInsideTheTextIsRefused)
         load (*p, block);
         EXPECT_FLOAT_EQ (knob (*p), 60.0f);
         EXPECT_EQ (save (*p), before);
+    }
+}
+
+namespace
+{
+// The XML text of a save, as the block carries it.
+std::string savedXml (VuskProcessor& p)
+{
+    const auto block = save (p);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    if (block.getSize() < 8 || juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return {};
+    return std::string (bytes + 8, juce::ByteOrder::littleEndianInt (bytes + 4));
+}
+} // namespace
+
+TEST (State, WellFormedStatesLoadAndSaveAsTheyAlwaysHave)
+{
+    // States as this and earlier versions wrote them, and odd shapes JUCE itself takes. The knob and the
+    // saved text are what they were before the restore kept only what Vusk reads; only a second "PARAM"
+    // of the knob is no longer saved back.
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const std::string level = R"( partLevelDb="-30.0" partSeconds="3.0")";
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        float knob;
+        std::string saved; // before any block has run
+    } cases[] = {
+        { "this version's state", header + "<STATE" + level + R"(><PARAM id="vusk" value="72.3"/></STATE>)", 72.3f,
+          header + "<STATE" + level + R"(><PARAM id="vusk" value="72.3"/></STATE>)" },
+        { "an early state: no header, whole-number value", R"(<STATE><PARAM id="vusk" value="80"/></STATE>)", 80.0f,
+          header + R"(<STATE><PARAM id="vusk" value="80.0"/></STATE>)" },
+        { "seconds without a level", R"(<STATE partSeconds="2"><PARAM id="vusk" value="20"/></STATE>)", 20.0f,
+          header + R"(<STATE partLevelDb="-24.0" partSeconds="2.0"><PARAM id="vusk" value="20.0"/></STATE>)" },
+        { "a knob beyond the range", R"(<STATE><PARAM id="vusk" value="250"/></STATE>)", 100.0f,
+          header + R"(<STATE><PARAM id="vusk" value="100.0"/></STATE>)" },
+        { "a knob between steps", R"(<STATE><PARAM id="vusk" value="41.26"/></STATE>)", 41.3f,
+          header + R"(<STATE><PARAM id="vusk" value="41.29999923706055"/></STATE>)" },
+        { "no value: the default", R"(<STATE><PARAM id="vusk"/></STATE>)", 35.0f,
+          header + R"(<STATE><PARAM id="vusk" value="35.0"/></STATE>)" },
+        { "no knob: the default, as JUCE gives it", "<STATE/>", 35.0f,
+          header + R"(<STATE><PARAM id="vusk" value="35.0"/></STATE>)" },
+        { "two knobs: the last one, saved once",
+          R"(<STATE><PARAM id="vusk" value="20"/><PARAM id="vusk" value="90"/></STATE>)", 90.0f,
+          header + R"(<STATE><PARAM id="vusk" value="90.0"/></STATE>)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VuskProcessor p;
+        fixture::setKnob (p, 60.0f);
+        load (p, stateWith (c.xml));
+        EXPECT_FLOAT_EQ (knob (p), c.knob);
+        EXPECT_EQ (savedXml (p), c.saved);
+    }
+}
+
+TEST (State, ACrowdedStateKeepsOnlyWhatVuskReads)
+{
+    const auto crowded = stateWith (crowdedStateXml (100000));
+    const auto plain =
+        stateWith (R"(<STATE partLevelDb="-30.0" partSeconds="3.0"><PARAM id="vusk" value="80.0"/></STATE>)");
+
+    VuskProcessor p;
+    const auto loadStart = juce::Time::getMillisecondCounterHiRes();
+    load (p, crowded);
+    const auto saveStart = juce::Time::getMillisecondCounterHiRes();
+    const auto saved = save (p);
+    const auto saveEnd = juce::Time::getMillisecondCounterHiRes();
+    std::cout << "100,000 attributes: load " << juce::roundToInt (saveStart - loadStart) << " ms, save "
+              << juce::roundToInt (saveEnd - saveStart) << " ms" << std::endl;
+
+    EXPECT_FLOAT_EQ (knob (p), 80.0f);
+    VuskProcessor reference;
+    load (reference, plain);
+    EXPECT_EQ (saved, save (reference)) << savedXml (p).substr (0, 300);
+    EXPECT_EQ (p.apvts.state.getNumProperties(), 0);
+    ASSERT_EQ (p.apvts.state.getNumChildren(), 1);
+    EXPECT_EQ (p.apvts.state.getChild (0).getNumProperties(), 2);
+
+    // The learned level is restored from it as from the plain state.
+    p.prepareToPlay (48000.0, 512);
+    reference.prepareToPlay (48000.0, 512);
+    processSilence (p);
+    processSilence (reference);
+    EXPECT_EQ (save (p), save (reference));
+}
+
+TEST (State, AKnobThatIsNotANumberIsNeverKept)
+{
+    // Finite values map and snap exactly as JUCE's own range would.
+    const auto range = VuskProcessor::knobRange();
+    const juce::NormalisableRange<float> juceRange (0.0f, 100.0f, 0.1f, 1.0f);
+    std::mt19937 random (29);
+    std::uniform_real_distribution<float> anywhere (-50.0f, 150.0f);
+    std::vector<float> values { 0.0f,
+                                -0.0f,
+                                0.05f,
+                                0.04999f,
+                                35.0f,
+                                99.95f,
+                                100.0f,
+                                1e30f,
+                                -1e30f,
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::denorm_min() };
+    for (int i = 0; i < 100000; ++i)
+        values.push_back (anywhere (random));
+    for (const float v : values)
+    {
+        ASSERT_EQ (range.snapToLegalValue (v), juceRange.snapToLegalValue (v)) << v;
+        ASSERT_EQ (range.convertTo0to1 (v), juceRange.convertTo0to1 (v)) << v;
+        const float proportion = (v + 50.0f) / 200.0f;
+        ASSERT_EQ (range.convertFrom0to1 (proportion), juceRange.convertFrom0to1 (proportion)) << proportion;
+    }
+    EXPECT_EQ (range.snapToLegalValue (std::nanf ("")), 35.0f);
+    EXPECT_EQ (range.interval, juceRange.interval);
+    EXPECT_EQ (range.skew, juceRange.skew);
+
+    // A NaN set through the parameter, by any caller, leaves a finite knob, a finite slider and a saved
+    // state without "nan".
+    for (const float before : { 60.0f, 35.0f, 0.0f })
+    {
+        SCOPED_TRACE (before);
+        auto p = fixture::makeProcessor();
+        juce::Slider slider;
+        juce::SliderParameterAttachment attachment (*p->apvts.getParameter ("vusk"), slider, nullptr);
+        fixture::setKnob (*p, before);
+        p->apvts.getParameter ("vusk")->setValueNotifyingHost (std::nanf (""));
+        EXPECT_EQ (knob (*p), 35.0f);
+        EXPECT_EQ (slider.getValue(), 35.0);
+        EXPECT_EQ (slider.getValueObject().getValue(), juce::var (35.0));
+        processSilence (*p);
+        EXPECT_EQ (savedXml (*p).find ("nan"), std::string::npos) << savedXml (*p);
+        EXPECT_NE (savedXml (*p).find (R"(value="35.0")"), std::string::npos) << savedXml (*p);
     }
 }

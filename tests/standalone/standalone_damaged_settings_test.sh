@@ -36,16 +36,10 @@ start_xvfb 1280x1024 || fail "Xvfb did not start within 10 s"
 
 # Writes the settings file: filterState made by the named recipe, the mute off.
 write_settings() { # recipe
-    python3 - "$settings" "$1" <<'PY'
+    PYTHONPATH="$here" python3 - "$settings" "$1" <<'PY'
 import sys
 from xml.sax.saxutils import quoteattr
-table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-def block_text(data):  # juce::MemoryBlock::toBase64Encoding
-    bits = int.from_bytes(data, "little")
-    return "%d.%s" % (len(data), "".join(table[(bits >> (6 * i)) & 63] for i in range(len(data) * 8 // 6 + 3)))
-def binary_xml(xml):  # juce::AudioProcessor::copyXmlToBinary
-    text = xml.encode()
-    return b"VC2!" + len(text).to_bytes(4, "little") + text + b"\0"
+from juce_blocks import binary_xml, block_text
 header = '<?xml version="1.0" encoding="UTF-8"?> '
 good = block_text(binary_xml(header + '<STATE><PARAM id="vusk" value="80.0"/></STATE>'))
 body = good.split(".", 1)[1]
@@ -63,17 +57,6 @@ with open(sys.argv[1], "w") as f:
             '  <VALUE name="shouldMuteInput" val="0"/>\n'
             '  <VALUE name="filterState" val=%s/>\n</PROPERTIES>\n' % quoteattr(recipes[sys.argv[2]]))
 PY
-}
-
-# Sends SIGTERM and waits up to 5 s for a clean exit, which writes the settings.
-end_app() {
-    kill -TERM "$app_pid"
-    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running 5 s after SIGTERM"
-    wait "$app_pid"
-    local status=$?
-    app_pid=""
-    [ $status -eq 0 ] || fail "SIGTERM ended it with status $status"
 }
 
 # A fresh start shows the muted-input notice (30 pixels); its height is the muted one.

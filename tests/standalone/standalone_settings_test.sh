@@ -36,17 +36,6 @@ start_app() {
     open_window "$binary" || fail "no Vusk window within 15 s"
 }
 
-# Sends a signal and waits up to 5 s for a clean exit; the exit status must be 0.
-end_app() { # signal
-    kill "-$1" "$app_pid"
-    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app_pid" 2>/dev/null && fail "still running 5 s after SIG$1"
-    wait "$app_pid"
-    local status=$?
-    app_pid=""
-    [ $status -eq 0 ] || fail "SIG$1 ended it with status $status"
-}
-
 # A fresh start: input muted, so JUCE shows its 30-pixel notice above the editor.
 start_app
 muted_h=$win_h

@@ -33,24 +33,31 @@ window_geometry() {
 
 # The knob value and the mute as the settings file $settings holds them: "<vusk> <mute>".
 saved() {
-    python3 - "$settings" <<'PY'
+    PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")" python3 - "$settings" <<'PY'
 import re, sys, xml.etree.ElementTree as ET
+from juce_blocks import block_bytes
 try:
     values = {v.get("name"): v.get("val") for v in ET.parse(sys.argv[1]).getroot().iter("VALUE")}
 except (OSError, ET.ParseError):
     print("none none"); sys.exit()
-# JUCE's memory-block text: the byte count, a dot, then six bits a character, low bits first.
-table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
 knob = "none"
 text = values.get("filterState", "")
 if "." in text:
-    size, body = text.split(".", 1)
-    bits = 0
-    for i, c in enumerate(body):
-        bits |= table.index(c) << (6 * i)
-    data = bits.to_bytes((6 * len(body) + 7) // 8, "little")[: int(size)]
-    found = re.search(rb'<PARAM id="vusk" value="([^"]*)"', data)
+    found = re.search(rb'<PARAM id="vusk" value="([^"]*)"', block_bytes(text))
     knob = found.group(1).decode() if found else "none"
 print(knob, values.get("shouldMuteInput", "none"))
 PY
+}
+
+# Sends a signal (TERM unless named) and waits up to 5 s for a clean exit, which writes the settings; the exit
+# status must be 0. Calls the caller's fail.
+end_app() { # [signal]
+    local signal=${1:-TERM}
+    kill "-$signal" "$app_pid"
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "still running 5 s after SIG$signal"
+    wait "$app_pid"
+    local status=$?
+    app_pid=""
+    [ $status -eq 0 ] || fail "SIG$signal ended it with status $status"
 }

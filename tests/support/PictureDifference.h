@@ -23,11 +23,14 @@ struct PictureDifference
             d.largest = 255;
             return d;
         }
+        // Read as getPixelAt reads them, without its per-pixel set-up.
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
             {
-                const auto p = a.getPixelAt (x, y).getARGB();
-                const auto q = b.getPixelAt (x, y).getARGB();
+                const auto p = da.getPixelColour (x, y).getARGB();
+                const auto q = db.getPixelColour (x, y).getARGB();
                 int most = 0;
                 for (int shift = 0; shift < 32; shift += 8)
                 {

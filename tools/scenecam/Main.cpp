@@ -1,16 +1,20 @@
 // scenecam: pictures of the product editor's scene from a real window.
 //
-//   vusk_scenecam still --out FILE [--size WxH] [--knob V] [--crossfade-to V] [--stress]
-//                       [--sweep] [--reference FILE]
+//   vusk_scenecam still --out FILE [--size WxH] [--scale S] [--knob V] [--crossfade-to V] [--stress]
+//                       [--sweep] [--reference FILE] [--juce FILE]
 //
 // still: opens the editor at the size, turns the knob to V and lets the scene settle (ticks of 1/60 s
 // with the window painted after each, as the timer would), waits until the art of the window's density
 // is warm, then grabs the window into FILE.
+//   --scale S         JUCE's global scale (a desktop at S x 100 %): the window is the editor's size
+//                     times S rounded to whole pixels, and JUCE scales each axis to fit it;
 //   --crossfade-to V  then turns the knob to V and stops half way through the room's crossfade;
 //   --stress          puts the painted scene in its most expensive state (stressForTool);
 //   --sweep           before settling, turns the knob 0 -> 100 -> 0 a quarter step a tick, so that the
 //                     grab shows whatever a turning dial left behind; --reference then repaints the
-//                     whole window and grabs it again, for comparison.
+//                     whole window and grabs it again, for comparison;
+//   --juce FILE       also writes the same state painted by JUCE's own calls alone at the window's
+//                     scales, the picture the grab must match.
 //
 // Modes are a table: a new one (an animation, say) is a function over a Stage and the arguments.
 #include "Stage.h"
@@ -54,6 +58,8 @@ int still (const juce::ArgumentList& args)
         return fail ("--out FILE is needed");
 
     const auto size = sizeOf (args);
+    if (const auto scale = valueOf (args, "--scale"); scale.isNotEmpty())
+        juce::Desktop::getInstance().setGlobalScaleFactor (scale.getFloatValue());
     scenecam::Stage stage (size.x, size.y);
 
     if (args.containsOption ("--sweep"))
@@ -99,6 +105,10 @@ int still (const juce::ArgumentList& args)
     if (! stage.grab (juce::File::getCurrentWorkingDirectory().getChildFile (out)))
         return fail ("could not grab the window into " + out);
 
+    if (const auto juceOwn = valueOf (args, "--juce"); juceOwn.isNotEmpty())
+        if (! stage.paintByJuce (juce::File::getCurrentWorkingDirectory().getChildFile (juceOwn)))
+            return fail ("could not write " + juceOwn);
+
     if (const auto reference = valueOf (args, "--reference"); reference.isNotEmpty())
     {
         stage.repaintAll();
@@ -122,8 +132,8 @@ int main (int argc, char** argv)
     const auto found = modes().find (mode);
     if (found == modes().end())
     {
-        std::cerr << "usage: vusk_scenecam still --out FILE [--size WxH] [--knob V] [--crossfade-to V] [--stress]"
-                     " [--sweep] [--reference FILE]"
+        std::cerr << "usage: vusk_scenecam still --out FILE [--size WxH] [--scale S] [--knob V] [--crossfade-to V]"
+                     " [--stress] [--sweep] [--reference FILE] [--juce FILE]"
                   << std::endl;
         return 2;
     }

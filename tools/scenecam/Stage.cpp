@@ -1,5 +1,6 @@
 #include "Stage.h"
 
+#include "JuceOwnDrawing.h"
 #include "MessagePump.h"
 #include "OpenInWindow.h"
 #include "SetKnob.h"
@@ -86,5 +87,31 @@ bool Stage::grab (const juce::File& file)
         return false;
     import.waitForProcessToFinish (20000);
     return import.getExitCode() == 0 && file.existsAsFile();
+}
+
+bool Stage::paintByJuce (const juce::File& file)
+{
+    auto* peer = ed->getPeer();
+    if (peer == nullptr)
+        return false;
+
+    // As the peer paints: its own scale, then each axis stretched so the editor fills the window's pixels.
+    const auto platform = (float) peer->getPlatformScaleFactor();
+    const auto window = peer->getBounds();
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) window.getWidth() * platform),
+                       juce::roundToInt ((float) window.getHeight() * platform), true);
+    drawnByJuce (image,
+                 [&] (juce::Graphics& g)
+                 {
+                     g.addTransform (juce::AffineTransform::scale (platform));
+                     g.addTransform (
+                         juce::AffineTransform::scale ((float) window.getWidth() / (float) ed->getWidth(),
+                                                       (float) window.getHeight() / (float) ed->getHeight()));
+                     ed->paintEntireComponent (g, true);
+                 });
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 } // namespace scenecam

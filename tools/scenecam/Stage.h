@@ -33,6 +33,9 @@ public:
     void pumpFor (int ms);
     // Writes the window's picture as the X server shows it.
     bool grab (const juce::File& file);
+    // Writes what JUCE's own calls alone paint of the editor as the window paints it (its scale on each
+    // axis): the yardstick for a grab.
+    bool paintByJuce (const juce::File& file);
 
 private:
     void paintPending();

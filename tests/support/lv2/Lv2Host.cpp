@@ -6,6 +6,10 @@
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -275,6 +279,65 @@ void Instance::run (uint32_t numSamples)
 {
     prepareAtomPorts();
     lilv_instance_run (instance, numSamples);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+Ui::Ui (const World& world, const LilvPlugin* plugin, Instance& instance, UridMap& urids, unsigned long parent)
+{
+    if (plugin == nullptr || ! instance.ok())
+        return;
+    const auto x11Class = world.uri (LV2_UI__X11UI);
+    LilvUIs* uis = lilv_plugin_get_uis (plugin);
+    const LilvUI* ui = nullptr;
+    LILV_FOREACH (uis, i, uis)
+    if (lilv_ui_is_a (lilv_uis_get (uis, i), x11Class))
+        ui = lilv_uis_get (uis, i);
+    char* binary =
+        ui != nullptr ? lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr) : nullptr;
+    char* bundle =
+        ui != nullptr ? lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr) : nullptr;
+    const std::string uiUri = ui != nullptr ? lilv_node_as_uri (lilv_ui_get_uri (ui)) : "";
+    lilv_uis_free (uis);
+
+    if (binary != nullptr)
+        library = dlopen (binary, RTLD_NOW | RTLD_LOCAL);
+    using Entry = const LV2UI_Descriptor* (*) (uint32_t);
+    const auto entry = library != nullptr ? reinterpret_cast<Entry> (dlsym (library, "lv2ui_descriptor")) : nullptr;
+    const LV2UI_Descriptor* found = nullptr;
+    for (uint32_t i = 0; entry != nullptr && (found = entry (i)) != nullptr; ++i)
+        if (uiUri == found->URI)
+            break;
+    descriptor = found;
+
+    if (found != nullptr)
+    {
+        instanceAccess = { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance.get()) };
+        parentFeature = { LV2_UI__parent, reinterpret_cast<void*> (parent) };
+        mapFeature = { LV2_URID__map, &urids.mapFeatureData };
+        features = { &mapFeature, &instanceAccess, &parentFeature, nullptr };
+        const auto write = [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {};
+        LV2UI_Widget widget = nullptr;
+        handle = found->instantiate (found, lilv_node_as_uri (lilv_plugin_get_uri (plugin)), bundle, write, nullptr,
+                                     &widget, features.data());
+        if (found->extension_data != nullptr)
+            idleInterface = found->extension_data (LV2_UI__idleInterface);
+    }
+    lilv_free (binary);
+    lilv_free (bundle);
+}
+
+Ui::~Ui()
+{
+    if (handle != nullptr)
+        static_cast<const LV2UI_Descriptor*> (descriptor)->cleanup (handle);
+    if (library != nullptr)
+        dlclose (library);
+}
+
+int Ui::idle()
+{
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (idleInterface);
+    return handle != nullptr && idle != nullptr ? idle->idle (handle) : 1;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -149,6 +149,31 @@ private:
     std::vector<uint8_t> pendingEvents; // forged events waiting for the next run
 };
 
+// One instance of a plug-in's X11 UI, embedded in a window the caller made (parent, an X window id), with
+// instance access to a running plug-in, as a host that shows the plug-in's own editor makes it. The UI's
+// library is loaded from the binary its TTL names.
+class Ui
+{
+public:
+    Ui (const World& world, const LilvPlugin* plugin, Instance& instance, UridMap& urids, unsigned long parent);
+    ~Ui();
+    Ui (const Ui&) = delete;
+    Ui& operator= (const Ui&) = delete;
+
+    // False when the plug-in refused to make the UI (or has none).
+    bool ok() const { return handle != nullptr; }
+    // The UI's idle call, as a host makes it from its UI loop: 0 while the UI stays open.
+    int idle();
+
+private:
+    void* library = nullptr;
+    const void* descriptor = nullptr; // LV2UI_Descriptor
+    void* handle = nullptr;           // LV2UI_Handle
+    const void* idleInterface = nullptr;
+    LV2_Feature mapFeature {}, instanceAccess {}, parentFeature {};
+    std::vector<const LV2_Feature*> features;
+};
+
 // A seeded stereo drum-room recording stand-in: kick, snare and hat bursts with decays over room noise.
 struct StereoSignal
 {

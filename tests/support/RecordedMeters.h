@@ -1,7 +1,8 @@
 #pragma once
 
 // The drum loop as the editor's ticks see it: what the audio side published between two 60 Hz ticks,
-// recorded once through a real processor so that benches can replay it into an editor tick by tick.
+// recorded once through a real processor so that benches and tests can replay it into an editor tick by
+// tick.
 #include "PluginProcessor.h"
 
 #include "DrumSignal.h"

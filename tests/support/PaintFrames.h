@@ -1,8 +1,8 @@
 #pragma once
 
-// Offscreen painting of the editor for the paint benches: an editor with its timer stopped, warmed for a
-// pixel scale, settled in a room state, and one frame painted into an image as JUCE's software renderer
-// would paint a window.
+// Offscreen painting of the editor for the paint benches and the painting tests: an editor with its timer
+// stopped, warmed for a pixel scale, settled in a room state, and one frame painted into an image as JUCE's
+// software renderer would paint a window.
 #include "EditorProbe.h"
 #include "MessagePump.h"
 #include "PluginProcessor.h"
