@@ -3,6 +3,7 @@
 
 #include "ClapTestHost.h"
 #include "TestSignals.h"
+#include "ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,41 @@ TEST_F (ClapGui, HostWithoutTimersGetsAnEditorOnJucesOwnThread)
     ASSERT_TRUE (gui.hide (plugin.get()));
     gui.destroy (plugin.get());
     EXPECT_TRUE (window.children().empty());
+}
+
+// On JUCE's own thread each of the host's calls into the editor takes JUCE's message manager lock, which a
+// message posted to the thread hands over: the thread must wake for it at once, not at its next look at the
+// queue. Once the editor is closed the thread sleeps again.
+TEST_F (ClapGui, OwnThreadAnswersPostedMessagesAtOnceAndSleepsOnceTheEditorCloses)
+{
+    TestHost bare ({ false, false, true });
+    Plugin plugin (scope, bare);
+    const auto& gui = guiOf (plugin);
+    const int thread = threadwatch::onlyThreadNamed ("JUCE Plugin Msg");
+    ASSERT_GT (thread, 0) << "JUCE's own message thread is not running";
+    openEditor (plugin, window);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+    EXPECT_GT (window.paintedShare ((int) w, (int) h), 0.9);
+
+    // Hidden, so that no paint holds the thread (a paint under valgrind takes long); each call made once the
+    // thread has had time to go back to sleep.
+    ASSERT_TRUE (gui.hide (plugin.get()));
+    std::chrono::duration<double> waited {};
+    for (int call = 0; call < 10; ++call)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+        waited += std::chrono::steady_clock::now() - start;
+    }
+    EXPECT_LT (waited.count(), 1.0) << "seconds that 10 calls waited for the message thread to wake";
+
+    gui.destroy (plugin.get());
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_LE (threadwatch::wakeUpsPerSecondWhile (thread, std::chrono::seconds (2), [] {}), 10.0)
+        << "JUCE's message thread keeps waking with the editor closed";
 }
 
 // An instance on a bare host, made and dropped while another instance's editor is open (a host that
