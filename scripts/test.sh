@@ -13,4 +13,8 @@ cd "$build"
 # JUCE falls back to display :0 when DISPLAY is unset, which may be a test's own Xvfb that goes away
 # mid-run. Tests that need X start their own server and set DISPLAY; all others must not find one.
 export DISPLAY=":9999"
-ctest --output-on-failure -j "$jobs" --timeout 600
+status=0
+ctest --output-on-failure -j "$jobs" --timeout 600 --output-junit "$build/Testing/ctest.xml" || status=$?
+# A test that skipped fails the run unless an optional tool is missing; every skip is listed either way.
+python3 "$here/scripts/check-skips.py" "$build/Testing/ctest.xml" || status=1
+exit "$status"
