@@ -5,7 +5,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VUSK_BUILD_DIR:-$here/build}"
 jobs="${VUSK_JOBS:-$(nproc)}"
 
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" test
 "$here/scripts/check-format.sh"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVUSK_TESTS=ON -DVUSK_BENCH=ON -DVUSK_WERROR=ON
 cmake --build "$build" -j "$jobs"
