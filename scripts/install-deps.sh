@@ -20,7 +20,7 @@ test_packages=(
     valgrind python3 strace
     libxtst-dev
     libasound2-plugins libjack-jackd2-dev twm
-    g++-aarch64-linux-gnu
+    g++-aarch64-linux-gnu qemu-user
 )
 
 case "${1:-test}" in

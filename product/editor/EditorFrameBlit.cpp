@@ -56,7 +56,8 @@ void opaqueRowFrom (juce::uint32* dest, const juce::uint8* src, int k, int n) no
 #if VUSK_X86_64
 bool hasAvx2() noexcept
 {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
+    static const bool has =
+        ! vusk::plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
     return has;
 }
 

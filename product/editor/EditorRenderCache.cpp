@@ -317,7 +317,8 @@ __attribute__ ((target ("sse4.1"))) inline juce::uint32 bilinearSse41 (const juc
 
 bool hasSse41() noexcept
 {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
+    static const bool has =
+        ! vusk::plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
     return has;
 }
 

@@ -16,3 +16,24 @@
 #else
 #define VUSK_AVX2_CLONES
 #endif
+
+#if VUSK_X86_64
+#include <cstdlib>
+#include <cstring>
+
+namespace vusk
+{
+// Hand-written kernels for an extension run where the CPU has it, unless VUSK_PLAIN_KERNELS is set (to
+// anything but 0) when the program starts: then the plain code runs on any CPU, which is how the tests
+// hold every kernel to it. Clones the compiler makes are picked as the program loads and don't follow it.
+inline bool plainKernelsForced() noexcept
+{
+    static const bool forced = []
+    {
+        const char* value = std::getenv ("VUSK_PLAIN_KERNELS");
+        return value != nullptr && *value != '\0' && std::strcmp (value, "0") != 0;
+    }();
+    return forced;
+}
+} // namespace vusk
+#endif
