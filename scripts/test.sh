@@ -12,7 +12,7 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVUSK_TESTS=ON -DVUSK_B
 cmake --build "$build" -j "$jobs"
 # Every source of ours compiled for 64-bit ARM, syntax only, beside the tests at the lowest priority: it takes
 # what CPU they leave idle (many wait on X servers and hosts) and hardly slows them.
-nice -n 19 "$here/scripts/check-arm64-syntax.sh" "$build" "$jobs" >"$build/arm64-check.log" 2>&1 &
+nice -n 19 python3 "$here/scripts/check-arm64-syntax.py" "$build" "$jobs" >"$build/arm64-check.log" 2>&1 &
 arm64_check=$!
 cd "$build"
 # JUCE falls back to display :0 when DISPLAY is unset, which may be a test's own Xvfb that goes away
