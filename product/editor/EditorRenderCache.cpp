@@ -149,7 +149,7 @@ VUSK_AVX2_CLONES void maskPixels (const juce::uint32* in, const juce::uint8* lev
 }
 
 // The blend across of one row of ARGB pixels, unrounded: per device column, its two source pixels (at
-// byte offsets) weighted, each channel 256 times its level. Only where SSE4.1 is missing.
+// byte offsets) weighted, each channel 256 times its level. Where the SSE4.1 kernel does not run.
 void acrossArgbPlain (const juce::uint8* line, const int* left, const int* right, const juce::uint32* weight,
                       juce::uint16* out, int n) noexcept
 {
