@@ -5,14 +5,17 @@
 #include "VuskEngine.h"
 #include "ReferenceEngine.h"
 #include "EngineRunner.h"
+#include "CpuTargets.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+#if VUSK_X86_64
 #include <xmmintrin.h>
 #include <pmmintrin.h>
+#endif
 
 namespace
 {
@@ -68,8 +71,10 @@ int main (int argc, char** argv)
     // An optional argument picks one sample rate, for quick runs.
     const double onlyRate = argc > 1 ? std::atof (argv[1]) : 0.0;
 
-    // As the processor does: flush denormals for the whole run.
+    // As the processor does: flush denormals for the whole run (elsewhere the run keeps the CPU's default).
+#if VUSK_X86_64
     _mm_setcsr (_mm_getcsr() | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON);
+#endif
 
     std::printf ("%-7s %-7s %-6s %-8s %22s %22s %8s\n", "rate", "layout", "knob", "audio", "before: ns  % of core",
                  "after: ns  % of core", "change");

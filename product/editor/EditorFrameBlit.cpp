@@ -1,10 +1,11 @@
 // Plain blits into the software renderer's frame, pixel for pixel what JUCE's image fill writes, and
 // the frame and clip its resampling fill would write through.
 #include "EditorFrameBlit.h"
+#include "CpuTargets.h"
 
 #include <cstring>
 
-#if JUCE_INTEL
+#if VUSK_X86_64
 #include <immintrin.h>
 #endif
 
@@ -52,10 +53,11 @@ void opaqueRowFrom (juce::uint32* dest, const juce::uint8* src, int k, int n) no
             0xff000000u | ((juce::uint32) src[3 * k + 2] << 16) | ((juce::uint32) src[3 * k + 1] << 8) | src[3 * k];
 }
 
-#if JUCE_INTEL
+#if VUSK_X86_64
 bool hasAvx2() noexcept
 {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
+    static const bool has =
+        ! vusk::plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
     return has;
 }
 
@@ -131,7 +133,7 @@ __attribute__ ((target ("avx2"))) void opaqueRowAvx2 (juce::uint32* dest, const 
 
 void blendRow (juce::uint32* dest, const juce::uint32* src, int n, juce::uint32 extraAlpha) noexcept
 {
-#if JUCE_INTEL
+#if VUSK_X86_64
     if (hasAvx2())
         return blendRowAvx2 (dest, src, n, extraAlpha);
 #endif
@@ -140,7 +142,7 @@ void blendRow (juce::uint32* dest, const juce::uint32* src, int n, juce::uint32 
 
 void blendWhole (juce::uint8* dest, const juce::uint8* src, int n) noexcept
 {
-#if JUCE_INTEL
+#if VUSK_X86_64
     if (hasAvx2())
         return blendWholeAvx2 (dest, src, n);
 #endif
@@ -149,7 +151,7 @@ void blendWhole (juce::uint8* dest, const juce::uint8* src, int n) noexcept
 
 void opaqueRow (juce::uint32* dest, const juce::uint8* src, int n) noexcept
 {
-#if JUCE_INTEL
+#if VUSK_X86_64
     if (hasAvx2())
         return opaqueRowAvx2 (dest, src, n);
 #endif

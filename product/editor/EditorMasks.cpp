@@ -1,5 +1,6 @@
 // The blotchy noise the room and the head dissolve through, and the mask pair for a crossfade's progress.
 #include "PluginEditor.h"
+#include "CpuTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,8 @@ namespace
 {
 // One row of a mask pair: the incoming level first minus 6 a noise level, limited to 0..255, and the
 // outgoing one its complement. Built for AVX2 as well.
-__attribute__ ((target_clones ("avx2", "default"))) void maskRow (const juce::uint8* noise, juce::uint8* to,
-                                                                  juce::uint8* from, int width, int first) noexcept
+VUSK_AVX2_CLONES void maskRow (const juce::uint8* noise, juce::uint8* to, juce::uint8* from, int width,
+                               int first) noexcept
 {
     for (int x = 0; x < width; ++x)
         to[x] = (juce::uint8) std::clamp (first - 6 * (int) noise[x], 0, 255);

@@ -1,13 +1,14 @@
 // Scene layers pre-resampled to device pixels, and masked layers composed offscreen.
 #include "EditorRenderCache.h"
 #include "EditorFrameBlit.h"
+#include "CpuTargets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
-#if JUCE_INTEL
+#if VUSK_X86_64
 #include <smmintrin.h>
 #endif
 
@@ -156,8 +157,8 @@ struct LevelWriter
 // (u w + l f + 2^15) >> 16 is worked out in 16-bit lanes, sixteen to an AVX2 step: the levels (at most
 // 255 * 256) split into high and low bytes, whose sums with weights adding to 256 each stay within 16
 // bits, and whose whole sum over 256 does too, so the casts below lose nothing.
-__attribute__ ((target_clones ("avx2", "default"))) void
-blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f, juce::uint8* out, int n) noexcept
+VUSK_AVX2_CLONES void blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f, juce::uint8* out,
+                                 int n) noexcept
 {
     using u16 = juce::uint16;
     const auto w = (u16) (256 - f), g = (u16) f;
@@ -172,8 +173,7 @@ blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f,
 
 // A row of premultiplied pixels scaled by their levels as JUCE's blend scales its source, where a
 // level of 255 leaves the pixel whole. Built for AVX2 as well.
-__attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce::uint32* in, const juce::uint8* levels,
-                                                                     juce::uint32* out, int n) noexcept
+VUSK_AVX2_CLONES void maskPixels (const juce::uint32* in, const juce::uint8* levels, juce::uint32* out, int n) noexcept
 {
     for (int x = 0; x < n; ++x)
     {
@@ -185,7 +185,7 @@ __attribute__ ((target_clones ("avx2", "default"))) void maskPixels (const juce:
 }
 
 // The blend across of one row of ARGB pixels, unrounded: per device column, its two source pixels (at
-// byte offsets) weighted, each channel 256 times its level. Only where SSE4.1 is missing.
+// byte offsets) weighted, each channel 256 times its level. Where the SSE4.1 kernel does not run.
 void acrossArgbPlain (const juce::uint8* line, const int* left, const int* right, const juce::uint32* weight,
                       juce::uint16* out, int n) noexcept
 {
@@ -202,9 +202,8 @@ void acrossArgbPlain (const juce::uint8* line, const int* left, const int* right
 }
 
 // The same for RGB pixels, three channels in their own order.
-__attribute__ ((target_clones ("avx2", "default"))) void acrossRgb (const juce::uint8* line, const int* left,
-                                                                    const int* right, const juce::uint32* weight,
-                                                                    juce::uint16* out, int n) noexcept
+VUSK_AVX2_CLONES void acrossRgb (const juce::uint8* line, const int* left, const int* right, const juce::uint32* weight,
+                                 juce::uint16* out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -332,7 +331,7 @@ juce::uint32 bilinear (juce::uint32 a, juce::uint32 b, juce::uint32 c, juce::uin
     return out;
 }
 
-#if JUCE_INTEL
+#if VUSK_X86_64
 // The same sum of the two pixels at p and the two below them at q, each pair read at once, taken across,
 // then down, on all four channels at once: the same integers, so the same pixel. Turned layers spend most
 // of their time here.
@@ -354,7 +353,8 @@ __attribute__ ((target ("sse4.1"))) inline juce::uint32 bilinearSse41 (const juc
 
 bool hasSse41() noexcept
 {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
+    static const bool has =
+        ! vusk::plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
     return has;
 }
 
@@ -380,7 +380,7 @@ __attribute__ ((target ("sse4.1"))) void acrossArgbSse41 (const juce::uint8* lin
 void acrossArgb (const juce::uint8* line, const int* left, const int* right, const juce::uint32* weight,
                  juce::uint16* out, int n) noexcept
 {
-#if JUCE_INTEL
+#if VUSK_X86_64
     if (hasSse41())
         return acrossArgbSse41 (line, left, right, weight, out, n);
 #endif
@@ -404,7 +404,7 @@ struct TurnedFill
     juce::Rectangle<int> written;
     int extraAlpha = 256;
     bool blended = false;
-#if JUCE_INTEL
+#if VUSK_X86_64
     bool simd = hasSse41();
 #endif
 
@@ -454,7 +454,7 @@ struct TurnedFill
         {
             if (juce::isPositiveAndBelow (y, maxY))
             {
-#if JUCE_INTEL
+#if VUSK_X86_64
                 if (simd)
                     return bilinearSse41 (src.getPixelPointer (x, y), src.getPixelPointer (x, y + 1), fx, fy);
 #endif
@@ -500,7 +500,7 @@ struct TurnedFill
         const int most = juce::jmax (std::abs (along.step), std::abs (along.step + 1), std::abs (down.step),
                                      std::abs (down.step + 1));
         Written w;
-#if JUCE_INTEL
+#if VUSK_X86_64
         // The positions move one way along the span, so with both ends inside every sample reads its
         // four pixels from the image.
         if (simd)
@@ -537,7 +537,7 @@ struct TurnedFill
         w.addTo (written, x, currentY);
     }
 
-#if JUCE_INTEL
+#if VUSK_X86_64
     // The same where every sample lies inside the image: no clamping, the four pixels read in two pairs.
     // The blend and the level are fixed for the span, so each way has a loop of its own.
     template <bool blend, bool whole>

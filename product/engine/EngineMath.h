@@ -1,15 +1,17 @@
 #pragma once
 
+#include "CpuTargets.h"
+
 #include <algorithm>
 #include <cmath>
 
-// Hot loops are also compiled for AVX-512 and AVX2 and the best the CPU has is picked at load time;
-// every lane does the same IEEE arithmetic, so the results do not depend on the pick. Sanitizers can't
-// run that pick before they have started, so their builds keep the baseline code only.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define VUSK_VECTOR_CLONES
-#else
+// On x86-64, hot loops are also compiled for AVX-512 and AVX2 and the best the CPU has is picked at load
+// time; every lane does the same IEEE arithmetic, so the results do not depend on the pick. Sanitizers
+// can't run that pick before they have started, so their builds keep the baseline code only.
+#if VUSK_X86_64 && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
 #define VUSK_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+#else
+#define VUSK_VECTOR_CLONES
 #endif
 
 namespace vusk
