@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vusk needs to build, run and test. Safe to run again.
+# Installs the Debian packages Vusk needs, as root or through sudo. Safe to run again.
+#   install-deps.sh run    what building and starting the program need (scripts/run.sh)
+#   install-deps.sh test   that and what the tests, benches and checks need (scripts/test.sh; the default)
 set -euo pipefail
 
-packages=(
-    build-essential cmake pkg-config git clang-format
-    juce-modules-source juce-tools
-    libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
-    libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
+run_packages=(
+    build-essential cmake pkg-config
+    juce-modules-source juce-tools dpf-source
+    libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcb1-dev
+    libfreetype-dev libfontconfig1-dev fonts-dejavu-core
+)
+
+test_packages=(
+    git clang-format libcurl4-openssl-dev
     libgtest-dev libebur128-dev
-    dpf-source
     lv2-dev liblilv-dev lilv-utils sordi jalv jackd2 calf-plugins lsp-plugins-lv2
     qtractor
-    xvfb xauth x11-apps x11-utils xdotool imagemagick fonts-dejavu-core
+    xvfb xauth x11-apps x11-utils xdotool imagemagick
     valgrind python3 strace
     libxtst-dev
-    libxcb1-dev libasound2-plugins libjack-jackd2-dev twm
-    qemu-user
+    libasound2-plugins libjack-jackd2-dev twm
+    g++-aarch64-linux-gnu qemu-user
 )
+
+case "${1:-test}" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 [run|test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +39,14 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
     SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "These Debian packages are missing: ${missing[*]}" >&2
+            echo "Installing them needs root: run this as root, or install sudo and give your user its rights." >&2
+            exit 1
+        fi
+        SUDO="sudo"
+    fi
     $SUDO apt-get update
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -4,7 +4,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VUSK_BUILD_DIR:-$here/build}"
 
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" run
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVUSK_TESTS=OFF -DVUSK_BENCH=OFF
 cmake --build "$build" -j "$(nproc)" --target Vusk_Standalone
 exec "$build/shells/Vusk_artefacts/Release/Standalone/Vusk"

@@ -1,11 +1,11 @@
-// JUCE's message thread class needs the X11 window system declarations.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include "ClapMessageLoop.h"
 #include "ClapHostThreads.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+// The build's copy of JUCE's message thread, which neither connects to X nor wakes while idle.
 #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#ifndef VUSK_QUIET_MESSAGE_THREAD
+#error "JUCE's own message-thread header was found before the build's copy (cmake/QuietMessageThread.cmake)"
+#endif
 
 #include <algorithm>
 #include <atomic>

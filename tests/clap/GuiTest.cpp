@@ -2,7 +2,9 @@
 // ctest runs this under its own Xvfb.
 
 #include "ClapTestHost.h"
+#include "EditorOnArt.h"
 #include "TestSignals.h"
+#include "ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +172,7 @@ protected:
     void SetUp() override
     {
         if (! window.ok())
-            GTEST_SKIP() << "no X display at \"" << XDisplayName (nullptr) << "\"";
+            GTEST_FAIL() << "no X display at \"" << XDisplayName (nullptr) << "\"";
         xErrors.clear();
     }
 
@@ -235,6 +237,41 @@ TEST_F (ClapGui, HostWithoutTimersGetsAnEditorOnJucesOwnThread)
     ASSERT_TRUE (gui.hide (plugin.get()));
     gui.destroy (plugin.get());
     EXPECT_TRUE (window.children().empty());
+}
+
+// On JUCE's own thread each of the host's calls into the editor takes JUCE's message manager lock, which a
+// message posted to the thread hands over: the thread must wake for it at once, not at its next look at the
+// queue. Once the editor is closed the thread sleeps again.
+TEST_F (ClapGui, OwnThreadAnswersPostedMessagesAtOnceAndSleepsOnceTheEditorCloses)
+{
+    TestHost bare ({ false, false, true });
+    Plugin plugin (scope, bare);
+    const auto& gui = guiOf (plugin);
+    const int thread = threadwatch::onlyThreadNamed ("JUCE Plugin Msg");
+    ASSERT_GT (thread, 0) << "JUCE's own message thread is not running";
+    openEditor (plugin, window);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+    EXPECT_GT (window.paintedShare ((int) w, (int) h), 0.9);
+
+    // Hidden, so that no paint holds the thread (a paint under valgrind takes long); each call made once the
+    // thread has had time to go back to sleep.
+    ASSERT_TRUE (gui.hide (plugin.get()));
+    std::chrono::duration<double> waited {};
+    for (int call = 0; call < 10; ++call)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+        waited += std::chrono::steady_clock::now() - start;
+    }
+    EXPECT_LT (waited.count(), 1.0) << "seconds that 10 calls waited for the message thread to wake";
+
+    gui.destroy (plugin.get());
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    EXPECT_LE (threadwatch::wakeUpsPerSecondWhile (thread, std::chrono::seconds (2), [] {}), 10.0)
+        << "JUCE's message thread keeps waking with the editor closed";
 }
 
 // An instance on a bare host, made and dropped while another instance's editor is open (a host that
@@ -405,47 +442,85 @@ TEST_F (ClapGui, SizesTheHostAsksForAreAdjustedAndApplied)
     gui.destroy (plugin.get());
 }
 
-// Dragging on the editor's centre, where its knob sits, must reach the host as a gesture with values.
+namespace
+{
+// Where an editor of w x h draws its dial, asked of the shared code's own editor at that size (the plug-in's
+// editor sits behind the ABI). The flat-colour art is placed by the shipped manifest, so the place is the same.
+juce::Point<int> dialCentreAt (uint32_t w, uint32_t h)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    EditorOnArt e;
+    e.editor.setSize ((int) w, (int) h);
+    EXPECT_TRUE (e.editor.hasFace());
+    return e.editor.getDial().getBounds().getCentre();
+}
+
+const char* eventName (uint16_t type)
+{
+    switch (type)
+    {
+        case CLAP_EVENT_PARAM_GESTURE_BEGIN: return "begin";
+        case CLAP_EVENT_PARAM_GESTURE_END: return "end";
+        case CLAP_EVENT_PARAM_VALUE: return "value";
+        default: return "other";
+    }
+}
+} // namespace
+
+// Dragging the editor's dial up must reach the host as one gesture: a begin, values that move the knob up,
+// an end, in that order and for the knob alone.
 TEST_F (ClapGui, EditorKnobDragReachesTheHostAsGestureAndValues)
 {
     Plugin plugin (scope, host);
     const auto& gui = guiOf (plugin);
-    openEditor (plugin, window);
-    plugin.pumpMessages (300, host);
-
+    ASSERT_TRUE (gui.create (plugin.get(), CLAP_WINDOW_API_X11, false));
     uint32_t w = 0, h = 0;
     ASSERT_TRUE (gui.get_size (plugin.get(), &w, &h));
+    const auto dial = dialCentreAt (w, h);
+    ASSERT_TRUE (juce::Rectangle<int> (0, 0, (int) w, (int) h).contains (dial));
+
+    const auto parent = window.clapWindow();
+    ASSERT_TRUE (gui.set_parent (plugin.get(), &parent));
+    ASSERT_TRUE (gui.show (plugin.get()));
+    plugin.pumpMessages (300, host);
+
     const int flushesBefore = host.flushRequests;
-    window.drag ((int) w / 2, (int) h / 2, -120, plugin, host);
+    window.drag (dial.x, dial.y, -120, plugin, host);
 
     OutputEvents out;
     plugin.params().flush (plugin.get(), emptyInput(), out.get());
     gui.destroy (plugin.get());
 
-    if (out.events.empty())
-        GTEST_SKIP() << "the editor has no control at its centre";
+    std::string sequence;
+    for (const auto& e : out.events)
+        sequence += std::string (sequence.empty() ? "" : ", ") + eventName (e.type)
+                    + (e.type == CLAP_EVENT_PARAM_VALUE ? " " + std::to_string (e.value) : "");
+    std::printf ("the host saw (dial at %d, %d of %u x %u): %s\n", dial.x, dial.y, w, h, sequence.c_str());
 
-    EXPECT_GT (host.flushRequests, flushesBefore);
+    EXPECT_GT (host.flushRequests, flushesBefore) << "the plug-in never asked the host to flush";
     ASSERT_GE (out.events.size(), 3u);
     EXPECT_EQ (out.events.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
     EXPECT_EQ (out.events.back().type, CLAP_EVENT_PARAM_GESTURE_END);
-    int values = 0;
-    for (const auto& e : out.events)
+    int changedValues = 0;
+    for (size_t i = 0; i < out.events.size(); ++i)
     {
+        const auto& e = out.events[i];
         EXPECT_EQ (e.paramId, knobParamId());
-        if (e.type == CLAP_EVENT_PARAM_VALUE)
+        const bool inside = i > 0 && i + 1 < out.events.size();
+        if (inside)
         {
-            ++values;
+            EXPECT_EQ (e.type, CLAP_EVENT_PARAM_VALUE) << "event " << i << " is a " << eventName (e.type);
             EXPECT_GE (e.value, 0.0);
             EXPECT_LE (e.value, 100.0);
+            changedValues += e.type == CLAP_EVENT_PARAM_VALUE && e.value != 35.0;
         }
     }
-    EXPECT_GT (values, 0);
+    EXPECT_GT (changedValues, 0);
 
     double now = 0.0;
     ASSERT_TRUE (plugin.params().get_value (plugin.get(), knobParamId(), &now));
     EXPECT_DOUBLE_EQ (now, out.events[out.events.size() - 2].value);
-    EXPECT_NE (now, 35.0);
+    EXPECT_GT (now, 35.0) << "dragging up lowers the knob";
 }
 
 // A host may destroy the plug-in with its editor still open, and open editors on fresh instances.

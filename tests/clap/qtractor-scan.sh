@@ -1,13 +1,13 @@
 #!/bin/sh
 # Has qtractor's plug-in scanner scan the CLAP module given as $1, the way qtractor does when it builds
 # its plug-in list, and passes if the scanner lists Vusk with 2 audio inputs, 2 audio outputs, no MIDI
-# and one parameter. Exits 77 (skipped) when qtractor is not installed.
+# and one parameter. Exits 77 (skipped, an optional tool missing) when qtractor is not installed.
 scanner=""
 for candidate in /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan /usr/lib/qtractor/qtractor_plugin_scan; do
     [ -x "$candidate" ] && scanner=$candidate && break
 done
 if [ -z "$scanner" ]; then
-    echo "qtractor's plug-in scanner is not installed" >&2
+    echo "optional tool missing: qtractor (its plug-in scanner)" >&2
     exit 77
 fi
 

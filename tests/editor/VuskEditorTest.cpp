@@ -33,8 +33,7 @@ TEST (VuskEditor, OpensInFaceModeOnTheShippedArt)
     VuskProcessor processor;
     auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
-    if (editor->getSkin().panel == nullptr)
-        GTEST_SKIP() << "this build has no art bundle";
+    ASSERT_NE (editor->getSkin().panel, nullptr) << "this build has no art bundle";
 
     // The shipped bundle holds the whole scene: the dial over the blower, no knob, 60 Hz.
     EXPECT_TRUE (editor->hasFace());
@@ -96,8 +95,7 @@ TEST (VuskEditor, PanelArtAtTheDensityOfTheUiScale)
     auto editor = openEditor (processor);
     ASSERT_NE (editor, nullptr);
     const auto* panel = editor->getSkin().panel;
-    if (panel == nullptr)
-        GTEST_SKIP() << "this build has no art bundle";
+    ASSERT_NE (panel, nullptr) << "this build has no art bundle";
 
     ASSERT_TRUE (panel->slot (1).data != nullptr && panel->slot (2).data != nullptr);
     const auto& oneX = panel->decode (1);

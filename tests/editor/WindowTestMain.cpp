@@ -1,3 +1,5 @@
+#include "SkipRule.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -8,5 +10,5 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI gui;
-    return RUN_ALL_TESTS();
+    return runAllTestsWithSkipRule();
 }

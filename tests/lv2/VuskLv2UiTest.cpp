@@ -4,10 +4,12 @@
 #include "Lv2Fixture.h"
 #include "Lv2Host.h"
 #include "Lv2StateAccess.h"
+#include "ThreadWakeups.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
 #include <chrono>
@@ -184,4 +186,56 @@ TEST_F (VuskLv2Ui, AHostsNanLeavesAnOpenEditorIdleAndTheKnobWhereItWas)
     runBlocks (*inst);
     idle (*ui);
     EXPECT_EQ (lv2state::savedKnob (lv2state::saveState (*inst, *urids).text), "75.0");
+}
+
+// While the editor is open the host's idle calls run JUCE's messages in place of JUCE's own message thread,
+// and get the editor painted; once it is closed that thread is back, and asleep.
+TEST_F (VuskLv2Ui, IdleCallsRunTheEditorInPlaceOfTheMessageThreadWhichSleepsAfterIt)
+{
+    auto inst = instantiate();
+    const int ownThread = threadwatch::onlyThreadNamed ("JUCE Plugin Msg");
+    ASSERT_GT (ownThread, 0) << "JUCE's own message thread is not running";
+    {
+        auto ui = openUi (*inst);
+        ASSERT_TRUE (ui->ok());
+        EXPECT_LT (threadwatch::wakeUps (ownThread), 0) << "JUCE's own thread still runs beside the idle calls";
+
+        // The share of the editor's window that is not the black JUCE puts behind it.
+        const auto paintedShare = [this]
+        {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree (display, windows.back(), &root, &parent, &children, &count);
+            const Window editor = count > 0 ? children[0] : 0;
+            if (children != nullptr)
+                XFree (children);
+            XWindowAttributes size {};
+            if (editor == 0 || XGetWindowAttributes (display, editor, &size) == 0 || size.width < 100)
+                return 0.0;
+            XImage* image =
+                XGetImage (display, editor, 0, 0, (unsigned) size.width, (unsigned) size.height, AllPlanes, ZPixmap);
+            if (image == nullptr)
+                return 0.0;
+            size_t painted = 0, all = 0;
+            for (int y = 0; y < size.height; y += 4)
+                for (int x = 0; x < size.width; x += 4, ++all)
+                    painted += (XGetPixel (image, x, y) & 0xffffff) != 0;
+            XDestroyImage (image);
+            return (double) painted / (double) all;
+        };
+        double painted = 0.0;
+        for (int round = 0; round < 15 && painted <= 0.9; ++round)
+        {
+            idle (*ui);
+            painted = paintedShare();
+        }
+        EXPECT_GT (painted, 0.9) << "the host's idle calls did not get the editor painted";
+    }
+
+    const int backAgain = threadwatch::onlyThreadNamed ("JUCE Plugin Msg");
+    ASSERT_GT (backAgain, 0) << "JUCE's message thread did not come back after the editor";
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_LE (threadwatch::wakeUpsPerSecondWhile (backAgain, std::chrono::seconds (2), [] {}), 10.0);
+    threadwatch::endWithin ([&] { inst.reset(); }, std::chrono::seconds (5), "freeing the instance");
+    EXPECT_LT (threadwatch::wakeUps (backAgain), 0);
 }

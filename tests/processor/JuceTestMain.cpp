@@ -1,3 +1,5 @@
+#include "SkipRule.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -6,5 +8,5 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    return runAllTestsWithSkipRule();
 }

@@ -151,10 +151,9 @@ TEST (Processor, EmptyBlockStillCountsAndSetsTheKnob)
     EXPECT_EQ (p->bandLowPeak.load(), 0.0f);
 }
 
+#if VUSK_ALLOCATIONS_COUNTED
 TEST (Processor, BlocksAllocateNothing)
 {
-    if (! AllocationCounter::available())
-        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     auto p = fixture::makeProcessor();
     juce::AudioBuffer<float> b (2, 512);
     juce::MidiBuffer midi;
@@ -173,3 +172,4 @@ TEST (Processor, BlocksAllocateNothing)
     }
     EXPECT_EQ (allocations, 0);
 }
+#endif

@@ -112,7 +112,7 @@ if start_app; then
         shoot "$shot"
         check_eq "Close hides the panel" "1" "$([ "$(pixel "$shot" 150 500)" != 1F1D1B ] && echo 1 || echo 0)"
     else
-        echo "skip: no logo without the art bundle"
+        fail "no art bundle in this build, so no logo and no About panel"
     fi
     stop_app
 fi

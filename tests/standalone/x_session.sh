@@ -5,6 +5,14 @@
 # shellcheck source=../support/xvfb-session.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb-session.sh"
 
+# Without these the standalone tests skip (77), naming the optional tool that is missing.
+for tool in xdotool xwininfo import convert; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "optional tool missing: $tool"
+        exit 77
+    }
+done
+
 # Starts the binary and waits up to 15 s for its window "Vusk", then for the first paint; sets app_pid,
 # window and the window's place (win_x, win_y, win_w, win_h).
 open_window() { # binary

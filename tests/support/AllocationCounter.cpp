@@ -3,17 +3,13 @@
 #include <cstdlib>
 #include <new>
 
-// Sanitizers bring their own allocator; replacing operator new under them breaks their start-up.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// Replacing operator new under a sanitizer's own allocator breaks its start-up.
+#if ! VUSK_ALLOCATIONS_COUNTED
 AllocationCounter::AllocationCounter() = default;
 AllocationCounter::~AllocationCounter() = default;
 long AllocationCounter::count() const
 {
     return 0;
-}
-bool AllocationCounter::available()
-{
-    return false;
 }
 #else
 namespace
@@ -45,10 +41,6 @@ AllocationCounter::~AllocationCounter()
 long AllocationCounter::count() const
 {
     return allocations;
-}
-bool AllocationCounter::available()
-{
-    return true;
 }
 
 void* operator new (std::size_t size)

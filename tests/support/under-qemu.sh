@@ -3,11 +3,12 @@
 # never picks are run as well:
 #   under-qemu.sh MODEL command args...   (the command's exit status)
 # MODEL is one of qemu-x86_64's: Haswell (AVX2, no AVX-512), Nehalem (SSE4.1, no AVX), core2duo (neither).
-# Exit status 77 (ctest's SKIP_RETURN_CODE) when qemu-x86_64 (Debian's qemu-user) is not installed.
+# Exit status 77 (ctest's SKIP_RETURN_CODE), an optional tool missing, when qemu-x86_64 (Debian's qemu-user)
+# is not installed.
 set -euo pipefail
 
 if ! command -v qemu-x86_64 >/dev/null 2>&1; then
-    echo "qemu-x86_64 is not installed (Debian's qemu-user)" >&2
+    echo "optional tool missing: qemu-x86_64 (Debian's qemu-user)" >&2
     exit 77
 fi
 model=$1

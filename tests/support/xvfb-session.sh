@@ -6,7 +6,8 @@
 #  - the atoms a window manager would define are interned first: JUCE uses WM_PROTOCOLS and a few more
 #    without checking, and a bare server has none of them. They are interned by setting and removing a
 #    root property, so the root window is left as it was;
-#  - exit status 77 (ctest's SKIP_RETURN_CODE) when Xvfb is not installed.
+#  - exit status 77 (ctest's SKIP_RETURN_CODE) and "optional tool missing: <tool>" when Xvfb or xprop is not
+#    installed: the one kind of skip the test command lets pass (scripts/check-skips.py).
 #
 # Run:    xvfb-session.sh [-screen WxHxD] command args...   (the command's exit status; screen 1280x1024x24)
 # Source: start_xvfb WxH[xD]  sets DISPLAY and xvfb_pid (a running server of this shell is stopped first);
@@ -16,10 +17,13 @@ xvfb_pid=""
 
 start_xvfb() {
     stop_xvfb
-    if ! command -v Xvfb >/dev/null 2>&1; then
-        echo "Xvfb is not installed" >&2
-        exit 77
-    fi
+    local tool
+    for tool in Xvfb xprop; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "optional tool missing: $tool" >&2
+            exit 77
+        fi
+    done
     local screen=$1
     [[ $screen == *x*x* ]] || screen="${screen}x24"
     local number
