@@ -7,7 +7,8 @@
 #   start       3 s after the window is sized
 #   still       after a settling time with drums playing and the knob untouched
 #   sweep peak  the most while the blower's dial is dragged 0 -> 100 -> 0 every 2 s for a minute (sampled
-#               every 0.1 s, and the kernel's own high-water mark since the sweep began)
+#               every 0.1 s, and the kernel's own high-water mark since the sweep began), then back to
+#               where it was still (35), so that after and still are the same picture
 #   after       15 s and 60 s after the dial is let go
 # and finally what glibc's malloc_trim(0), called in the program through gdb, gives back: memory the
 # program freed that the allocator kept (a diagnostic only; the program never calls it itself).
@@ -114,6 +115,8 @@ while [ $(($(date +%s) - start)) -lt "$sweep" ]; do
     half "$high" "$low"
     cycles=$((cycles + 1))
 done
+# Back to where it was still, so that what is held after is for the same picture.
+half "$low" "$dial_y"
 xdotool mouseup 1
 rm -f "$work/sampling"
 wait "$sampler" || true
