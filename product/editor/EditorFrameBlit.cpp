@@ -11,16 +11,6 @@
 
 namespace
 {
-using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
-using Context = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<SavedState>;
-
-// The renderer keeps its current state in a protected member; a pointer to it named through a class
-// of our own reads it.
-struct Peek : Context
-{
-    static SavedState& stateOf (Context& context) noexcept { return *(context.*(&Peek::stack)); }
-};
-
 // Pixels put together a chunk of a row at a time where either side is RGB.
 constexpr int chunk = 64;
 
@@ -301,74 +291,46 @@ bool plainPixels (const juce::Image::BitmapData& data)
     return data.pixelFormat == juce::Image::ARGB ? data.pixelStride == 4
                                                  : data.pixelFormat == juce::Image::RGB && data.pixelStride >= 3;
 }
-
-// The renderer's current state, where it is the software renderer's and draws into its own frame.
-SavedState* frameState (juce::Graphics& g)
-{
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr)
-        return nullptr;
-    auto& state = Peek::stateOf (*renderer);
-    return state.transparencyLayerAlpha == 1.0f ? &state : nullptr;
-}
 } // namespace
-
-std::optional<juce::AffineTransform> FrameBlit::deviceTransform (juce::Graphics& g)
-{
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr)
-        return std::nullopt;
-    return Peek::stateOf (*renderer).transform.getTransform();
-}
-
-bool FrameBlit::blitsPlainly (const juce::AffineTransform& t, juce::Graphics::ResamplingQuality quality) noexcept
-{
-    if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
-        return false;
-    const auto tx = (int) (t.getTranslationX() * 256.0f);
-    const auto ty = (int) (t.getTranslationY() * 256.0f);
-    return quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0;
-}
 
 namespace
 {
-// A source of the given size and format drawn into the state's frame, as JUCE draws an image.
-bool drawFrom (SavedState& state, const Source& src, int width, int height, const juce::AffineTransform& transform)
+// A source of the given size and format drawn into the frame, as JUCE draws an image.
+bool drawFrom (const JuceRenderer::Frame& frame, const Source& src, int width, int height,
+               const juce::AffineTransform& transform)
 {
-    if (state.clip == nullptr || state.fillType.colour.isTransparent())
+    if (frame.drawsNothing())
         return true;
 
     // JUCE's own test for a plain blit, on the transform it would make, and its rounding.
-    const auto t = state.transform.getTransformWith (transform);
-    if (! FrameBlit::blitsPlainly (t, state.interpolationQuality))
+    const auto t = frame.transformWith (transform);
+    if (! JuceRenderer::blitsPlainly (t, frame.quality()))
         return false;
-    const juce::Point<int> at (((int) (t.getTranslationX() * 256.0f) + 128) >> 8,
-                               ((int) (t.getTranslationY() * 256.0f) + 128) >> 8);
+    const auto at = JuceRenderer::plainBlitPosition (t);
 
-    const auto destFormat = state.image.getFormat();
+    const auto destFormat = frame.image().getFormat();
     const auto plainFormat = [] (juce::Image::PixelFormat f)
     { return f == juce::Image::ARGB || f == juce::Image::RGB; };
     if (! plainFormat (destFormat) || ! plainFormat (src.pixelFormat))
         return false;
 
-    const auto area = juce::Rectangle<int> (at.x, at.y, width, height).getIntersection (state.getMaximumBounds());
+    const auto area = juce::Rectangle<int> (at.x, at.y, width, height).getIntersection (frame.bounds());
     if (area.isEmpty())
         return true;
 
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData dest (frame.image(), juce::Image::BitmapData::readWrite);
     if (! plainPixels (dest))
         return false;
-    const int alpha = state.fillType.colour.getAlpha();
+    const int alpha = frame.alpha();
 
     // At full opacity a pixel inside a region of whole rectangles is drawn whole however the rows are cut
     // into runs, so the rectangles are filled as they stand, without an edge table of the region.
-    if (const auto* rects = dynamic_cast<const SavedState::RectangleListRegionType*> (state.clip.get());
-        rects != nullptr && alpha == 255)
+    if (const auto* rects = frame.clipRectangles(); rects != nullptr && alpha == 255)
     {
         withFill (dest, src, alpha, at,
                   [&] (auto& f)
                   {
-                      for (const auto& r : rects->clip)
+                      for (const auto& r : *rects)
                       {
                           const auto part = r.getIntersection (area);
                           for (int y = part.getY(); y < part.getBottom(); ++y)
@@ -382,22 +344,19 @@ bool drawFrom (SavedState& state, const Source& src, int width, int height, cons
     }
 
     // The image's rectangle clipped by the region, as JUCE clips it: its edge table is what it iterates.
-    using Region = SavedState::EdgeTableRegionType;
-    const auto clipped = state.clip->applyClipTo (*new Region (area));
-    if (clipped == nullptr)
-        return true;
-    const auto* region = dynamic_cast<const Region*> (clipped.get());
-    if (region == nullptr)
+    const auto clipped = frame.clippedTo (area);
+    if (! clipped)
         return false;
-    withFill (dest, src, alpha, at, [&] (auto& f) { region->edgeTable.iterate (f); });
+    if (const auto* table = clipped->table())
+        withFill (dest, src, alpha, at, [&] (auto& f) { table->iterate (f); });
     return true;
 }
 } // namespace
 
 bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
 {
-    auto* state = frameState (g);
-    if (state == nullptr || ! image.isValid())
+    const auto frame = JuceRenderer::Frame::of (g);
+    if (! frame || ! image.isValid())
         return false;
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     if (! plainPixels (data))
@@ -405,51 +364,42 @@ bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::A
     const Source src { [] (const void* from, int y) -> const juce::uint8*
                        { return static_cast<const juce::Image::BitmapData*> (from)->getLinePointer (y); },
                        &data, data.pixelStride, data.pixelFormat };
-    return drawFrom (*state, src, data.width, data.height, transform);
+    return drawFrom (*frame, src, data.width, data.height, transform);
 }
 
 bool FrameBlit::draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& transform)
 {
-    auto* state = frameState (g);
-    if (state == nullptr || rows.width <= 0 || rows.height <= 0 || ! rows.line)
+    const auto frame = JuceRenderer::Frame::of (g);
+    if (! frame || rows.width <= 0 || rows.height <= 0 || ! rows.line)
         return false;
     const Source src { [] (const void* from, int y) -> const juce::uint8*
                        { return static_cast<const FrameBlit::Rows*> (from)->line (y); },
                        &rows, rows.format == juce::Image::RGB ? 3 : 4, rows.format };
-    return drawFrom (*state, src, rows.width, rows.height, transform);
+    return drawFrom (*frame, src, rows.width, rows.height, transform);
 }
 
 std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g, const juce::Image& image,
                                                               const juce::AffineTransform& transform)
 {
-    auto* state = frameState (g);
-    if (state == nullptr || ! image.isValid() || state->clip == nullptr || state->fillType.colour.isTransparent()
-        || state->interpolationQuality == juce::Graphics::lowResamplingQuality || image.getFormat() != juce::Image::ARGB
-        || state->image.getFormat() != juce::Image::ARGB)
+    const auto frame = JuceRenderer::Frame::of (g);
+    if (! frame || ! image.isValid() || frame->drawsNothing()
+        || frame->quality() == juce::Graphics::lowResamplingQuality || image.getFormat() != juce::Image::ARGB
+        || frame->image().getFormat() != juce::Image::ARGB)
         return std::nullopt;
 
     // What JUCE blits plainly, and a transform it can't invert, stay its own.
-    const auto t = state->transform.getTransformWith (transform);
-    if (blitsPlainly (t, state->interpolationQuality) || t.isSingularity())
+    const auto t = frame->transformWith (transform);
+    if (JuceRenderer::blitsPlainly (t, frame->quality()) || t.isSingularity())
         return std::nullopt;
     {
-        const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData dest (frame->image(), juce::Image::BitmapData::readOnly);
         if (! plainPixels (dest))
             return std::nullopt;
     }
 
-    // The region is cut to the outline's box before the outline's own clip, so the tables that clip
-    // builds span the image rather than the whole region; the box's margin keeps every edge inside it.
-    juce::Path outline;
-    outline.addRectangle (image.getBounds());
-    auto clipped = state->clip->clone()->clipToRectangle (
-        outline.getBoundsTransformed (t).getSmallestIntegerContainer().expanded (1));
-    if (clipped != nullptr)
-        clipped = clipped->clipToPath (outline, t);
-    if (clipped == nullptr)
-        return Resampled { state->image, {}, t, 0 };
-    auto* region = dynamic_cast<Resampled::ClipRegion*> (clipped.get());
-    if (region == nullptr)
+    auto clipped = frame->clippedToOutline (image.getBounds(), t);
+    if (! clipped)
         return std::nullopt;
-    return Resampled { state->image, region, t, state->fillType.colour.getAlpha() };
+    const auto alpha = clipped->table() != nullptr ? frame->alpha() : 0;
+    return Resampled { frame->image(), std::move (*clipped), t, alpha };
 }

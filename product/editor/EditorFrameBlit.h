@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorJuceRenderer.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -24,15 +26,6 @@ inline juce::uint32 blendOver (juce::uint32 d, juce::uint32 s, juce::uint32 extr
     const auto clamp = [] (juce::uint32 x) { return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu; };
     return clamp (rb) | (clamp (ag) << 8);
 }
-
-// The software renderer's transform from g's units to the pixels it draws into (inside a transparency
-// layer, the layer's): both scales and the origin as it holds them. Nothing under any other renderer.
-std::optional<juce::AffineTransform> deviceTransform (juce::Graphics& g);
-
-// Whether JUCE's software renderer draws an image under this whole transform (to device pixels) at this
-// quality as a plain blit, rather than resampled.
-bool blitsPlainly (const juce::AffineTransform& toDevice,
-                   juce::Graphics::ResamplingQuality = juce::Graphics::mediumResamplingQuality) noexcept;
 
 // Draws image under transform (context units) into g's frame exactly as g.drawImageTransformed does,
 // where JUCE would take it as a plain blit: a software renderer, outside a transparency layer, a
@@ -59,11 +52,8 @@ bool draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& tra
 // ARGB image JUCE does not blit plainly; nothing anywhere else, JUCE's call then drawing it.
 struct Resampled
 {
-    using ClipRegion =
-        juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::EdgeTableRegion;
-
     juce::Image frame;
-    juce::ReferenceCountedObjectPtr<ClipRegion> clip; // its edgeTable is filled through; null, nothing to fill
+    JuceRenderer::ClipTable clip; // its table is filled through; none, nothing to fill
     juce::AffineTransform toFrame;
     int alpha = 0;
 };

@@ -1,6 +1,7 @@
 // Scene layers pre-resampled to device pixels, and masked layers composed offscreen.
 #include "EditorRenderCache.h"
 #include "EditorFrameBlit.h"
+#include "EditorJuceRenderer.h"
 #include "CpuTargets.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ bool onlyScalesAndMoves (const juce::AffineTransform& t)
 // renderer, or a context turned or mirrored: that is drawn by JUCE's own calls.
 std::optional<juce::AffineTransform> deviceOf (juce::Graphics& g)
 {
-    const auto t = FrameBlit::deviceTransform (g);
+    const auto t = JuceRenderer::deviceTransform (g);
     if (! t || ! onlyScalesAndMoves (*t))
         return std::nullopt;
     return t->translated (-std::floor (t->mat02), -std::floor (t->mat12));
@@ -640,7 +641,7 @@ bool drawTurnedInto (juce::Image& target, juce::Rectangle<int> clip, const juce:
 {
     written = {};
     if (source.getFormat() != juce::Image::ARGB || target.getFormat() != juce::Image::ARGB || transform.isSingularity()
-        || FrameBlit::blitsPlainly (transform))
+        || JuceRenderer::blitsPlainly (transform))
         return false;
 
     // The clip as JUCE builds it for the fill: the region, then the image's outline under the transform.
@@ -666,8 +667,8 @@ void drawTurnedOnto (const FrameBlit::Resampled& into, const juce::Image& source
     const juce::Image::BitmapData dest (into.frame, juce::Image::BitmapData::readWrite);
     TurnedFill fill { src, dest,    live.data(), into.toFrame.inverted(), src.width - 1, src.height - 1,
                       0,   nullptr, {},          into.alpha + 1,          true };
-    if (into.clip != nullptr)
-        into.clip->edgeTable.iterate (fill);
+    if (const auto* table = into.clip.table())
+        table->iterate (fill);
 }
 } // namespace
 
@@ -937,7 +938,7 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
 
         const auto toDevice = placed.followedBy (toScreen.followedBy (*device));
         // Where JUCE would blit the image as it is anyway, a copy would only cost memory.
-        if (! FrameBlit::blitsPlainly (toDevice))
+        if (! JuceRenderer::blitsPlainly (toDevice))
         {
             const auto clip = deviceClip (g, *device);
             if (const auto* e = rendered (image, toDevice, clip))
@@ -1470,7 +1471,8 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTrans
         sg.reduceClipRegion (0, 0, w, h);
         const auto toScratch = toDevice.translated ((float) -area.getX(), (float) -area.getY());
         // Where JUCE would blit it whole, so does this.
-        if (FrameBlit::blitsPlainly (toScratch) || ! drawAxisAligned (sg, {}, source, toScratch, { 0, 0, w, h }, 1.0f))
+        if (JuceRenderer::blitsPlainly (toScratch)
+            || ! drawAxisAligned (sg, {}, source, toScratch, { 0, 0, w, h }, 1.0f))
             sg.drawImageTransformed (source, toScratch);
     }
 
@@ -1479,8 +1481,6 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTrans
     // a band of rows at a time.
     {
         const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
-        juce::RenderingHelpers::EdgeTableFillers::TransformedImageFill<juce::PixelAlpha, juce::PixelAlpha, false>
-            sampler (maskData, maskData, maskToDevice, 255, juce::Graphics::mediumResamplingQuality);
         const bool alongAxes = maskToDevice.mat01 == 0.0f && maskToDevice.mat10 == 0.0f && maskData.pixelStride == 1;
         if (alongAxes)
             startMaskRows (maskData, maskToDevice, area, clipRow);
@@ -1525,6 +1525,9 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTrans
                 outline.addRectangle (0.0f, 0.0f, (float) mask.getWidth(), (float) mask.getHeight());
             }
             LevelWriter writer { maskLevels.data(), w, area.getX(), area.getY() };
+            std::optional<JuceRenderer::MaskSampler> sampler;
+            if (! alongAxes)
+                sampler.emplace (maskData, maskToDevice);
             for (int top = area.getY(); top < area.getBottom(); top += maskBand)
             {
                 const juce::Rectangle<int> band (area.getX(), top, w, juce::jmin (maskBand, area.getBottom() - top));
@@ -1539,7 +1542,7 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTrans
                     }
                     else
                     {
-                        sampler.clipEdgeTableLine (coverage, clipRow.getStart(), y, clipRow.getLength());
+                        sampler->clipRow (coverage, clipRow.getStart(), y, clipRow.getLength());
                     }
                 }
                 coverage.iterate (writer);
