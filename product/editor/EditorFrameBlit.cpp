@@ -14,33 +14,18 @@ namespace
 // Pixels put together a chunk of a row at a time where either side is RGB.
 constexpr int chunk = 64;
 
-// A run of pixels blended at one level.
+// A run of pixels blended at one level, from the k-th on (where a kernel leaves off).
 void blendRowFrom (juce::uint32* dest, const juce::uint32* src, int k, int n, juce::uint32 extraAlpha) noexcept
 {
     for (; k < n; ++k)
-        dest[k] = FrameBlit::blendOver (dest[k], src[k], extraAlpha);
-}
-
-// The same at a whole level, channel by channel.
-void blendWholeFrom (juce::uint8* dest, const juce::uint8* src, int k, int n) noexcept
-{
-    for (; k < n; ++k)
-    {
-        const auto left = 256u - src[4 * k + juce::PixelARGB::indexA];
-        for (int c = 0; c < 4; ++c)
-        {
-            const auto v = src[4 * k + c] + ((dest[4 * k + c] * left) >> 8);
-            dest[4 * k + c] = (juce::uint8) (v > 255u ? 255u : v);
-        }
-    }
+        dest[k] = JuceRenderer::blendOver (dest[k], src[k], extraAlpha);
 }
 
 // RGB pixels drawn whole onto ARGB ones: copied, their alpha whole.
 void opaqueRowFrom (juce::uint32* dest, const juce::uint8* src, int k, int n) noexcept
 {
     for (; k < n; ++k)
-        dest[k] =
-            0xff000000u | ((juce::uint32) src[3 * k + 2] << 16) | ((juce::uint32) src[3 * k + 1] << 8) | src[3 * k];
+        dest[k] = JuceRenderer::argbOf (src + 3 * k);
 }
 
 #if VUSK_X86_64
@@ -71,16 +56,16 @@ __attribute__ ((target ("avx2"))) inline __m256i blendOver8 (__m256i d, __m256i 
     return _mm256_adds_epu8 (s, _mm256_packus_epi16 (low, high));
 }
 
-__attribute__ ((target ("avx2"))) void blendWholeAvx2 (juce::uint8* dest, const juce::uint8* src, int n) noexcept
+__attribute__ ((target ("avx2"))) void blendWholeAvx2 (juce::uint32* dest, const juce::uint32* src, int n) noexcept
 {
     int k = 0;
     for (; k + 8 <= n; k += 8)
     {
-        auto* d = reinterpret_cast<__m256i*> (dest + 4 * k);
-        _mm256_storeu_si256 (d, blendOver8 (_mm256_loadu_si256 (d),
-                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + 4 * k))));
+        auto* d = reinterpret_cast<__m256i*> (dest + k);
+        _mm256_storeu_si256 (
+            d, blendOver8 (_mm256_loadu_si256 (d), _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + k))));
     }
-    blendWholeFrom (dest, src, k, n);
+    blendRowFrom (dest, src, k, n, 256);
 }
 
 // The same with the source's channels scaled by the level first, each (channel * level) >> 8.
@@ -130,13 +115,13 @@ void blendRow (juce::uint32* dest, const juce::uint32* src, int n, juce::uint32 
     blendRowFrom (dest, src, 0, n, extraAlpha);
 }
 
-void blendWhole (juce::uint8* dest, const juce::uint8* src, int n) noexcept
+void blendWhole (juce::uint32* dest, const juce::uint32* src, int n) noexcept
 {
 #if VUSK_X86_64
     if (hasAvx2())
         return blendWholeAvx2 (dest, src, n);
 #endif
-    blendWholeFrom (dest, src, 0, n);
+    blendRowFrom (dest, src, 0, n, 256);
 }
 
 void opaqueRow (juce::uint32* dest, const juce::uint8* src, int n) noexcept
@@ -146,15 +131,6 @@ void opaqueRow (juce::uint32* dest, const juce::uint8* src, int n) noexcept
         return opaqueRowAvx2 (dest, src, n);
 #endif
     opaqueRowFrom (dest, src, 0, n);
-}
-
-static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
-               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR && (int) juce::PixelARGB::indexA == 3);
-
-// An RGB pixel's three bytes as the first three of an ARGB one; the fourth, its alpha, whole.
-inline juce::uint32 wordOf (const juce::uint8* p) noexcept
-{
-    return 0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
 }
 
 // JUCE's ImageFill of an unrepeated image: the levels of the clip's edge table scaled by the opacity
@@ -185,12 +161,11 @@ struct FrameFill
         destLine = dest.getLinePointer (y);
         srcLine = src.getLinePointer (y - yOffset);
     }
-    void handleEdgeTablePixel (int x, int level) noexcept { pixel (x, (juce::uint32) ((level * extraAlpha) >> 8)); }
+    void handleEdgeTablePixel (int x, int level) noexcept { pixel (x, JuceRenderer::pixelLevel (level, extraAlpha)); }
     void handleEdgeTablePixelFull (int x) noexcept { pixel (x, (juce::uint32) extraAlpha); }
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
-        const auto alphaLevel = (level * extraAlpha) >> 8;
-        run (x, n, alphaLevel < 0xfe ? (juce::uint32) alphaLevel : 256u);
+        run (x, n, JuceRenderer::runLevel (level, extraAlpha));
     }
 
     juce::uint8* destAt (int x) const noexcept { return destLine + x * dest.pixelStride; }
@@ -200,10 +175,10 @@ struct FrameFill
     {
         auto* d = destAt (x);
         const auto* s = srcAt (x);
-        const auto from = rgbSrc ? wordOf (s) : *reinterpret_cast<const juce::uint32*> (s);
+        const auto from = rgbSrc ? JuceRenderer::argbOf (s) : *reinterpret_cast<const juce::uint32*> (s);
         if (rgbDest)
         {
-            const auto out = FrameBlit::blendOver (wordOf (d), from, level);
+            const auto out = JuceRenderer::blendOver (JuceRenderer::argbOf (d), from, level);
             d[0] = (juce::uint8) out;
             d[1] = (juce::uint8) (out >> 8);
             d[2] = (juce::uint8) (out >> 16);
@@ -211,7 +186,7 @@ struct FrameFill
         else
         {
             auto* to = reinterpret_cast<juce::uint32*> (d);
-            *to = FrameBlit::blendOver (*to, from, level);
+            *to = JuceRenderer::blendOver (*to, from, level);
         }
     }
 
@@ -221,10 +196,12 @@ struct FrameFill
         const auto* s = srcAt (x);
         if (! rgbDest && ! rgbSrc)
         {
+            auto* to = reinterpret_cast<juce::uint32*> (d);
+            const auto* from = reinterpret_cast<const juce::uint32*> (s);
             if (level == 256)
-                blendWhole (d, s, n);
+                blendWhole (to, from, n);
             else
-                blendRow (reinterpret_cast<juce::uint32*> (d), reinterpret_cast<const juce::uint32*> (s), n, level);
+                blendRow (to, from, n, level);
             return;
         }
         if (! rgbDest && level == 256 && src.pixelStride == 3)
@@ -249,7 +226,7 @@ struct FrameFill
             if (rgbSrc)
             {
                 for (int k = 0; k < m; ++k)
-                    from[k] = wordOf (sp + k * src.pixelStride);
+                    from[k] = JuceRenderer::argbOf (sp + k * src.pixelStride);
                 source = from;
             }
             if (! rgbDest)
@@ -258,7 +235,7 @@ struct FrameFill
                 continue;
             }
             for (int k = 0; k < m; ++k)
-                to[k] = wordOf (dp + k * dest.pixelStride);
+                to[k] = JuceRenderer::argbOf (dp + k * dest.pixelStride);
             blendRow (to, source, m, level);
             for (int k = 0; k < m; ++k)
             {

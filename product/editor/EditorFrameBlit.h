@@ -12,21 +12,6 @@
 // the frame and clip themselves, for a resampler of our own to write through.
 namespace FrameBlit
 {
-// A premultiplied pixel blended over another as JUCE's PixelARGB::blend does: the source's channels
-// scaled by extraAlpha first (256 keeps them whole), the destination's by what the source leaves,
-// each channel's sum held at 255. PixelRGB's blend is the same on its three channels, an RGB source
-// being one with a whole alpha.
-inline juce::uint32 blendOver (juce::uint32 d, juce::uint32 s, juce::uint32 extraAlpha) noexcept
-{
-    auto rb = ((s & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
-    auto ag = (((s >> 8) & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
-    const auto left = 256u - (ag >> 16);
-    rb += ((d & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
-    ag += (((d >> 8) & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
-    const auto clamp = [] (juce::uint32 x) { return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu; };
-    return clamp (rb) | (clamp (ag) << 8);
-}
-
 // Draws image under transform (context units) into g's frame exactly as g.drawImageTransformed does,
 // where JUCE would take it as a plain blit: a software renderer, outside a transparency layer, a
 // transform that lands the image on whole device pixels, ARGB or RGB pixels on both sides. Returns

@@ -53,9 +53,11 @@ bool blitsPlainly (const juce::AffineTransform& t, juce::Graphics::ResamplingQua
 {
     if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
         return false;
+    // The bits of a position in 1/256 pixels that are set from an eighth of a pixel past a whole one on.
+    constexpr int offAWholePixel = 224;
     const auto tx = (int) (t.getTranslationX() * 256.0f);
     const auto ty = (int) (t.getTranslationY() * 256.0f);
-    return quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0;
+    return quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & offAWholePixel) == 0;
 }
 
 juce::Point<int> plainBlitPosition (const juce::AffineTransform& t) noexcept

@@ -136,8 +136,8 @@ void blit (juce::Graphics& g, const juce::AffineTransform& device, const juce::I
         g.drawImageTransformed (pixels, placed);
 }
 
-// Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel:
-// single pixels scaled by their level, runs at 254 or more drawn whole.
+// Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel at
+// a whole opacity (JuceRenderer::pixelLevel and runLevel at 256), 255 standing for whole.
 struct LevelWriter
 {
     juce::uint8* levels;
@@ -145,11 +145,14 @@ struct LevelWriter
     juce::uint8* line = nullptr;
 
     void setEdgeTableYPos (int y) noexcept { line = levels + (size_t) ((y - top) * width); }
-    void handleEdgeTablePixel (int x, int level) noexcept { line[x - left] = (juce::uint8) level; }
+    void handleEdgeTablePixel (int x, int level) noexcept
+    {
+        line[x - left] = (juce::uint8) JuceRenderer::pixelLevel (level, 256);
+    }
     void handleEdgeTablePixelFull (int x) noexcept { line[x - left] = 255; }
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
-        std::memset (line + (x - left), level >= 254 ? 255 : level, (size_t) n);
+        std::memset (line + (x - left), (int) juce::jmin (255u, JuceRenderer::runLevel (level, 256)), (size_t) n);
     }
     void handleEdgeTableLineFull (int x, int n) noexcept { std::memset (line + (x - left), 255, (size_t) n); }
 };
@@ -179,9 +182,7 @@ VUSK_AVX2_CLONES void maskPixels (const juce::uint32* in, const juce::uint8* lev
     for (int x = 0; x < n; ++x)
     {
         const auto level = (juce::uint32) levels[x];
-        const auto w = level + (level == 255 ? 1u : 0u);
-        const auto p = in[x];
-        out[x] = (((p & 0x00ff00ffu) * w >> 8) & 0x00ff00ffu) | ((((p >> 8) & 0x00ff00ffu) * w) & 0xff00ff00u);
+        out[x] = JuceRenderer::scaledBy (in[x], level + (level == 255 ? 1u : 0u));
     }
 }
 
@@ -216,52 +217,6 @@ VUSK_AVX2_CLONES void acrossRgb (const juce::uint8* line, const int* left, const
             out[3 * i + byte] = (juce::uint16) (a[byte] * w + b[byte] * f);
     }
 }
-
-// Where JUCE's filter samples the source for a device pixel along one axis, in 1/256 source pixels:
-// the pixel's centre mapped back, truncated, less half a pixel.
-int sourcePosition (float scale, float offset, int devicePixel) noexcept
-{
-    return (int) ((scale * ((float) devicePixel + 0.5f) + offset) * 256.0f) - 128;
-}
-
-// JUCE's stepping of sample positions along a span, in whole 1/256 pixels from one end to the other.
-struct SpanStepper
-{
-    int n, numSteps, step, modulo, remainder;
-
-    SpanStepper (int n1, int n2, int steps, int offset) noexcept : n (n1 + offset), numSteps (steps)
-    {
-        step = (n2 - n1) / numSteps;
-        remainder = modulo = (n2 - n1) % numSteps;
-        if (modulo <= 0)
-        {
-            modulo += numSteps;
-            remainder += numSteps;
-            --step;
-        }
-        modulo -= numSteps;
-    }
-
-    void next() noexcept
-    {
-        modulo += remainder;
-        n += step;
-        if (modulo > 0)
-        {
-            modulo -= numSteps;
-            ++n;
-        }
-    }
-
-    // As k calls of next(): each adds step, and one more whenever the remainders pass a whole step.
-    void skip (int k) noexcept
-    {
-        const auto v = (juce::int64) modulo + (juce::int64) k * remainder;
-        const auto carries = v > 0 ? (v + numSteps - 1) / numSteps : 0;
-        n += (int) ((juce::int64) k * step + carries);
-        modulo = (int) (v - carries * numSteps);
-    }
-};
 
 // Per source pixel, how far (in whole pixels along either axis, up to 255) the block of four from it
 // (clamped at the last column and row) lies from one holding a pixel that is not transparent black; 0
@@ -318,23 +273,9 @@ void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8
         }
 }
 
-// JUCE's four-pixel sample: each channel the four pixels' weighted sum, rounded.
-juce::uint32 bilinear (juce::uint32 a, juce::uint32 b, juce::uint32 c, juce::uint32 d, juce::uint32 fx,
-                       juce::uint32 fy) noexcept
-{
-    const auto wa = (256u - fx) * (256u - fy), wb = fx * (256u - fy), wc = fx * fy, wd = (256u - fx) * fy;
-    juce::uint32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((256u * 128u + wa * ((a >> shift) & 255u) + wb * ((b >> shift) & 255u) + wc * ((c >> shift) & 255u)
-                 + wd * ((d >> shift) & 255u))
-                >> 16)
-               << shift;
-    return out;
-}
-
 #if VUSK_X86_64
-// The same sum of the two pixels at p and the two below them at q, each pair read at once, taken across,
-// then down, on all four channels at once: the same integers, so the same pixel. Turned layers spend most
+// JuceRenderer::fourPixelAverage of the two pixels at p and the two below them at q, each pair read at
+// once, taken across, then down, on all four channels at once: the same integers, so the same pixel. Turned layers spend most
 // of their time here.
 __attribute__ ((target ("sse4.1"))) inline juce::uint32 bilinearSse41 (const juce::uint8* p, const juce::uint8* q,
                                                                        juce::uint32 fx, juce::uint32 fy) noexcept
@@ -416,17 +357,15 @@ struct TurnedFill
     }
     void handleEdgeTablePixel (int x, int level) noexcept
     {
-        span (x, 1, (juce::uint32) ((level * extraAlpha) >> 8));
+        span (x, 1, JuceRenderer::pixelLevel (level, extraAlpha));
     }
     void handleEdgeTablePixelFull (int x) noexcept
     {
         span (x, 1, (juce::uint32) extraAlpha);
     }
-    // A run at 254 or more is blended whole.
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
-        const auto alphaLevel = (level * extraAlpha) >> 8;
-        span (x, n, alphaLevel < 0xfe ? (juce::uint32) alphaLevel : 256);
+        span (x, n, JuceRenderer::runLevel (level, extraAlpha));
     }
     void handleEdgeTableLineFull (int x, int n) noexcept
     {
@@ -436,15 +375,6 @@ struct TurnedFill
     juce::uint32 pixel (int x, int y) const noexcept
     {
         return *reinterpret_cast<const juce::uint32*> (src.getPixelPointer (x, y));
-    }
-
-    // Two pixels averaged as JUCE averages an edge sample.
-    static juce::uint32 average2 (juce::uint32 a, juce::uint32 b, juce::uint32 f) noexcept
-    {
-        juce::uint32 out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= ((128u + (256u - f) * ((a >> shift) & 255u) + f * ((b >> shift) & 255u)) >> 8) << shift;
-        return out;
     }
 
     juce::uint32 sample (int hiX, int hiY) const noexcept
@@ -459,15 +389,16 @@ struct TurnedFill
                 if (simd)
                     return bilinearSse41 (src.getPixelPointer (x, y), src.getPixelPointer (x, y + 1), fx, fy);
 #endif
-                return bilinear (pixel (x, y), pixel (x + 1, y), pixel (x + 1, y + 1), pixel (x, y + 1), fx, fy);
+                return JuceRenderer::fourPixelAverage (pixel (x, y), pixel (x + 1, y), pixel (x + 1, y + 1),
+                                                       pixel (x, y + 1), fx, fy);
             }
             const int row = y < 0 ? 0 : maxY;
-            return average2 (pixel (x, row), pixel (x + 1, row), fx);
+            return JuceRenderer::twoPixelAverage (pixel (x, row), pixel (x + 1, row), fx);
         }
         if (juce::isPositiveAndBelow (y, maxY))
         {
             const int column = x < 0 ? 0 : maxX;
-            return average2 (pixel (column, y), pixel (column, y + 1), fy);
+            return JuceRenderer::twoPixelAverage (pixel (column, y), pixel (column, y + 1), fy);
         }
         return pixel (juce::jlimit (0, maxX, x), juce::jlimit (0, maxY, y));
     }
@@ -492,11 +423,7 @@ struct TurnedFill
     void span (int x, int n, juce::uint32 alpha) noexcept
     {
         // Where JUCE's interpolator starts and ends the span, in the same float steps.
-        auto x1 = (float) x + 0.5f, y1 = (float) currentY + 0.5f;
-        auto x2 = x1 + (float) n, y2 = y1;
-        inverse.transformPoints (x1, y1, x2, y2);
-        SpanStepper along ((int) (x1 * 256.0f), (int) (x2 * 256.0f), n, -128);
-        SpanStepper down ((int) (y1 * 256.0f), (int) (y2 * 256.0f), n, -128);
+        auto [along, down] = JuceRenderer::spanStart (inverse, x, currentY, n);
         // The most a sample moves along either axis per step, in 1/256 pixels.
         const int most = juce::jmax (std::abs (along.step), std::abs (along.step + 1), std::abs (down.step),
                                      std::abs (down.step + 1));
@@ -542,8 +469,9 @@ struct TurnedFill
     // The same where every sample lies inside the image: no clamping, the four pixels read in two pairs.
     // The blend and the level are fixed for the span, so each way has a loop of its own.
     template <bool blend, bool whole>
-    __attribute__ ((target ("sse4.1"))) Written spanInside (int x, int n, juce::uint32 alpha, SpanStepper along,
-                                                            SpanStepper down, int most) noexcept
+    __attribute__ ((target ("sse4.1"))) Written spanInside (int x, int n, juce::uint32 alpha,
+                                                            JuceRenderer::SpanStepper along,
+                                                            JuceRenderer::SpanStepper down, int most) noexcept
     {
         const auto stride = (size_t) src.width;
         const auto* pixels = src.data;
@@ -570,7 +498,8 @@ struct TurnedFill
 
     // The samples that cannot move a whole pixel nearer a visible one are skipped as well: how many, at
     // most left, the steppers moved on by as many.
-    static int skipFar (int far, int most, int left, SpanStepper& along, SpanStepper& down) noexcept
+    static int skipFar (int far, int most, int left, JuceRenderer::SpanStepper& along,
+                        JuceRenderer::SpanStepper& down) noexcept
     {
         const int k = most > 0 ? ((far - 1) * 256 - 255) / most : left + 1;
         if (k <= 0)
@@ -588,13 +517,12 @@ struct TurnedFill
     {
         if constexpr (blend)
         {
-            out[i] = FrameBlit::blendOver (out[i], p, alpha);
+            out[i] = JuceRenderer::blendOver (out[i], p, alpha);
         }
         else
         {
             if constexpr (! whole)
-                p = (((p & 0x00ff00ffu) * alpha >> 8) & 0x00ff00ffu)
-                    | ((((p >> 8) & 0x00ff00ffu) * alpha) & 0xff00ff00u);
+                p = JuceRenderer::scaledBy (p, alpha);
             if (p == 0)
                 return;
             out[i] = p;
@@ -1039,7 +967,6 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
     columnRight.resize ((size_t) width);
     columnWeight.resize ((size_t) width);
     const juce::Image::BitmapData in (c.source, juce::Image::BitmapData::readOnly);
-    const int maxX = in.width - 1;
 
     // Where JUCE samples along a whole row of the layer: its partly covered end pixels each alone, the
     // run between them stepped from one end to the other in whole 1/256 pixels.
@@ -1047,38 +974,21 @@ void LayerRenderCache::fillColumns (Columns& c, juce::Range<int> rows)
     const auto right = ((float) in.width - c.offset) / c.scale;
     const int runStart = juce::jmax (c.span.getStart(), (int) std::ceil (left));
     const int runEnd = juce::jmin (c.span.getEnd(), (int) std::floor (right));
-    const auto edge = [&] (float x) { return (int) ((c.scale * (x + 0.5f) + c.offset) * 256.0f); };
     const int steps = juce::jmax (1, runEnd - runStart);
-    const int first = edge ((float) runStart);
-    const int last = edge ((float) runStart + (float) steps);
-    int step = (last - first) / steps, remainder = (last - first) % steps, modulo = remainder, n = first - 128;
-    if (modulo <= 0)
-    {
-        modulo += steps;
-        remainder += steps;
-        --step;
-    }
-    modulo -= steps;
+    JuceRenderer::SpanStepper run (JuceRenderer::centreOnAxis (c.scale, c.offset, (float) runStart),
+                                   JuceRenderer::centreOnAxis (c.scale, c.offset, (float) runStart + (float) steps),
+                                   steps, -128);
 
     for (int i = 0; i < width; ++i)
     {
         const int device = c.span.getStart() + i;
-        int at = sourcePosition (c.scale, c.offset, device);
+        int at = JuceRenderer::sampleOnAxis (c.scale, c.offset, device);
         if (device >= runStart && device < runEnd)
         {
-            at = n;
-            modulo += remainder;
-            n += step;
-            if (modulo > 0)
-            {
-                modulo -= steps;
-                ++n;
-            }
+            at = run.n;
+            run.next();
         }
-        const auto x = at >> 8;
-        const bool inside = x >= 0 && x < maxX;
-        const auto f = inside ? (juce::uint32) (at & 255) : 0u;
-        const auto from = inside ? x : juce::jlimit (0, maxX, x);
+        const auto [from, f, inner] = JuceRenderer::axisSample (at, in.width);
         // Pixel offsets along the row; a whole left column reads itself twice, never past the row's end.
         columnLeft[(size_t) i] = from * in.pixelStride;
         columnRight[(size_t) i] = (f == 0 ? from : from + 1) * in.pixelStride;
@@ -1237,18 +1147,16 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, const juce::AffineTra
     // The second half of the filter, the blend down: per device row, its two source rows and the weight
     // of the lower one; where a row falls outside the source, its nearest row whole.
     const auto fromDevice = toDevice.inverted();
-    const int maxY = source.getHeight() - 1;
     rowUpper.resize ((size_t) juce::jmax (0, h));
     rowWeight.resize ((size_t) juce::jmax (0, h));
     juce::Range<int> rows;
     for (int row = 0; row < h; ++row)
     {
-        const auto at = sourcePosition (fromDevice.mat11, fromDevice.mat12, area.getY() + row);
-        const auto y = at >> 8;
-        const bool inside = y >= 0 && y < maxY;
-        rowUpper[(size_t) row] = inside ? y : juce::jlimit (0, maxY, y);
-        rowWeight[(size_t) row] = inside ? (juce::uint32) (at & 255) : 0u;
-        const juce::Range<int> read (rowUpper[(size_t) row], rowUpper[(size_t) row] + (inside ? 2 : 1));
+        const auto [upper, f, inner] = JuceRenderer::axisSample (
+            JuceRenderer::sampleOnAxis (fromDevice.mat11, fromDevice.mat12, area.getY() + row), source.getHeight());
+        rowUpper[(size_t) row] = upper;
+        rowWeight[(size_t) row] = f;
+        const juce::Range<int> read (upper, upper + (inner ? 2 : 1));
         rows = row == 0 ? read : rows.getUnionWith (read);
     }
 
@@ -1567,17 +1475,8 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTrans
             const auto* pixels = reinterpret_cast<const juce::uint32*> (from);
             if (opaqueSource)
             {
-                // An RGB pixel's three bytes are the first three of an ARGB one, whose alpha is then whole.
-                static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
-                               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR
-                               && (int) juce::PixelARGB::indexA == 3);
-                // Put together from its bytes: a three-byte copy into a word stalls on the word's load.
                 for (int x = 0; x < w; ++x)
-                {
-                    const auto* p = from + x * in->pixelStride;
-                    opaqueRow[(size_t) x] =
-                        0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
-                }
+                    opaqueRow[(size_t) x] = JuceRenderer::argbOf (from + x * in->pixelStride);
                 pixels = opaqueRow.data();
             }
             maskPixels (pixels, maskLevels.data() + (size_t) (y * w), target, w);
@@ -1591,25 +1490,19 @@ void LayerRenderCache::startMaskRows (const juce::Image::BitmapData& mask, const
                                       juce::Rectangle<int> area, juce::Range<int> clipRow)
 {
     // The columns JUCE's filler samples along the clip's row, stepped from the row's start as it does.
-    const auto inverse = maskToDevice.inverted();
-    auto x1 = (float) clipRow.getStart() + 0.5f, y1 = (float) area.getY() + 0.5f;
-    auto x2 = x1 + (float) clipRow.getLength(), y2 = y1;
-    inverse.transformPoints (x1, y1, x2, y2);
-    SpanStepper along ((int) (x1 * 256.0f), (int) (x2 * 256.0f), clipRow.getLength(), -128);
+    auto along =
+        JuceRenderer::spanStart (maskToDevice.inverted(), clipRow.getStart(), area.getY(), clipRow.getLength()).along;
     for (int x = clipRow.getStart(); x < area.getX(); ++x)
         along.next();
 
     const int w = area.getWidth();
-    const int maxX = mask.width - 1;
     maskColumnLeft.resize ((size_t) w);
     maskColumnWeight.resize ((size_t) w);
     for (int i = 0; i < w; ++i, along.next())
     {
-        // Outside the mask's inner columns, the nearest edge column whole, as JUCE's edge cases take it.
-        const auto x = along.n >> 8;
-        const bool inside = x >= 0 && x < maxX;
-        maskColumnLeft[(size_t) i] = inside ? x : juce::jlimit (0, maxX, x);
-        maskColumnWeight[(size_t) i] = inside ? (juce::uint32) (along.n & 255) : 0u;
+        const auto sample = JuceRenderer::axisSample (along.n, mask.width);
+        maskColumnLeft[(size_t) i] = sample.first;
+        maskColumnWeight[(size_t) i] = sample.weight;
     }
 
     maskStart = area.getX();
@@ -1641,17 +1534,9 @@ void LayerRenderCache::maskRow (const juce::Image::BitmapData& mask, const juce:
                                 juce::uint8* out)
 {
     // Down the rows the position holds along the whole row, the mask being moved only along the axes.
-    const auto inverse = maskToDevice.inverted();
-    auto x1 = (float) maskStart + 0.5f, y1 = (float) y + 0.5f;
-    auto x2 = x1 + 1.0f, y2 = y1;
-    inverse.transformPoints (x1, y1, x2, y2);
-    const auto at = (int) (y1 * 256.0f) - 128;
-    const int maxY = mask.height - 1;
-    const auto row = at >> 8;
-    const bool inside = row >= 0 && row < maxY;
-    const auto f = inside ? (juce::uint32) (at & 255) : 0u;
-    const auto upper = inside ? row : juce::jlimit (0, maxY, row);
+    const auto at = JuceRenderer::spanStart (maskToDevice.inverted(), maskStart, y, 1).down.n;
+    const auto [upper, f, inner] = JuceRenderer::axisSample (at, mask.height);
     const auto* a = maskAcrossRow (mask, upper);
-    const auto* b = inside ? maskAcrossRow (mask, upper + 1) : a;
+    const auto* b = inner ? maskAcrossRow (mask, upper + 1) : a;
     blendRows (a, b, f, out, maskWidth);
 }
