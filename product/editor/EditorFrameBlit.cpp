@@ -133,9 +133,6 @@ void opaqueRow (juce::uint32* dest, const juce::uint8* src, int n) noexcept
     opaqueRowFrom (dest, src, 0, n);
 }
 
-// JUCE's ImageFill of an unrepeated image: the levels of the clip's edge table scaled by the opacity
-// as it scales them, a single pixel always blended, a run from 254 on drawn whole. An edge table
-// hands out every run with its level, never as a full line.
 // Where a fill reads its source's rows: an image's, or rows made as they are asked for.
 struct Source
 {
@@ -147,6 +144,10 @@ struct Source
     const juce::uint8* getLinePointer (int y) const { return lineOf (from, y); }
 };
 
+// JUCE's ImageFill of an unrepeated image (EdgeTableFillers::ImageFill<Dest, Src, false>): the levels of
+// the clip's edge table scaled by the opacity as it scales them (JuceRenderer::pixelLevel, runLevel), a
+// single pixel always blended, a run from 254 on drawn whole (its copyRow), RGB onto RGB whole copied.
+// Only EdgeTable::iterate and the rectangles below hand it runs, so it has no handleEdgeTableLineFull.
 template <bool rgbDest, bool rgbSrc>
 struct FrameFill
 {

@@ -137,7 +137,8 @@ void blit (juce::Graphics& g, const juce::AffineTransform& device, const juce::I
 }
 
 // Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel at
-// a whole opacity (JuceRenderer::pixelLevel and runLevel at 256), 255 standing for whole.
+// a whole opacity (JuceRenderer::pixelLevel and runLevel at 256), 255 standing for whole. Like every fill
+// here, only ever handed to EdgeTable::iterate, which hands out a run with its level, never as a full line.
 struct LevelWriter
 {
     juce::uint8* levels;
@@ -154,7 +155,6 @@ struct LevelWriter
     {
         std::memset (line + (x - left), (int) juce::jmin (255u, JuceRenderer::runLevel (level, 256)), (size_t) n);
     }
-    void handleEdgeTableLineFull (int x, int n) noexcept { std::memset (line + (x - left), 255, (size_t) n); }
 };
 
 // One device row from two rows of column levels, rounded as JUCE's filter rounds: n bytes of ARGB.
@@ -366,10 +366,6 @@ struct TurnedFill
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
         span (x, n, JuceRenderer::runLevel (level, extraAlpha));
-    }
-    void handleEdgeTableLineFull (int x, int n) noexcept
-    {
-        span (x, n, 256);
     }
 
     juce::uint32 pixel (int x, int y) const noexcept
