@@ -1,6 +1,6 @@
-// Plain blits into the software renderer's frame, pixel for pixel what JUCE's image fill writes, and
-// the frame and clip its resampling fill would write through.
+// Plain blits into the software renderer's frame, pixel for pixel what JUCE's image fill writes.
 #include "EditorFrameBlit.h"
+#include "EditorJuceRenderer.h"
 #include "CpuTargets.h"
 
 #include <cstring>
@@ -29,13 +29,6 @@ void opaqueRowFrom (juce::uint32* dest, const juce::uint8* src, int k, int n) no
 }
 
 #if VUSK_X86_64
-bool hasAvx2() noexcept
-{
-    static const bool has =
-        ! vusk::plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
-    return has;
-}
-
 // Eight pixels blended over eight, the source's channels already scaled; the compiler's own vectorising
 // of the loops above stays scalar at heart. Each channel is widened to 16 bits, where its product with
 // what the source's alpha leaves (at most 255 * 256) fits, and the sum held at 255 by a saturating add.
@@ -109,7 +102,7 @@ __attribute__ ((target ("avx2"))) void opaqueRowAvx2 (juce::uint32* dest, const 
 void blendRow (juce::uint32* dest, const juce::uint32* src, int n, juce::uint32 extraAlpha) noexcept
 {
 #if VUSK_X86_64
-    if (hasAvx2())
+    if (vusk::hasAvx2())
         return blendRowAvx2 (dest, src, n, extraAlpha);
 #endif
     blendRowFrom (dest, src, 0, n, extraAlpha);
@@ -118,7 +111,7 @@ void blendRow (juce::uint32* dest, const juce::uint32* src, int n, juce::uint32 
 void blendWhole (juce::uint32* dest, const juce::uint32* src, int n) noexcept
 {
 #if VUSK_X86_64
-    if (hasAvx2())
+    if (vusk::hasAvx2())
         return blendWholeAvx2 (dest, src, n);
 #endif
     blendRowFrom (dest, src, 0, n, 256);
@@ -127,7 +120,7 @@ void blendWhole (juce::uint32* dest, const juce::uint32* src, int n) noexcept
 void opaqueRow (juce::uint32* dest, const juce::uint8* src, int n) noexcept
 {
 #if VUSK_X86_64
-    if (hasAvx2())
+    if (vusk::hasAvx2())
         return opaqueRowAvx2 (dest, src, n);
 #endif
     opaqueRowFrom (dest, src, 0, n);
@@ -354,30 +347,4 @@ bool FrameBlit::draw (juce::Graphics& g, const Rows& rows, const juce::AffineTra
                        { return static_cast<const FrameBlit::Rows*> (from)->line (y); },
                        &rows, rows.format == juce::Image::RGB ? 3 : 4, rows.format };
     return drawFrom (*frame, src, rows.width, rows.height, transform);
-}
-
-std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g, const juce::Image& image,
-                                                              const juce::AffineTransform& transform)
-{
-    const auto frame = JuceRenderer::Frame::of (g);
-    if (! frame || ! image.isValid() || frame->drawsNothing()
-        || frame->quality() == juce::Graphics::lowResamplingQuality || image.getFormat() != juce::Image::ARGB
-        || frame->image().getFormat() != juce::Image::ARGB)
-        return std::nullopt;
-
-    // What JUCE blits plainly, and a transform it can't invert, stay its own.
-    const auto t = frame->transformWith (transform);
-    if (JuceRenderer::blitsPlainly (t, frame->quality()) || t.isSingularity())
-        return std::nullopt;
-    {
-        const juce::Image::BitmapData dest (frame->image(), juce::Image::BitmapData::readOnly);
-        if (! plainPixels (dest))
-            return std::nullopt;
-    }
-
-    auto clipped = frame->clippedToOutline (image.getBounds(), t);
-    if (! clipped)
-        return std::nullopt;
-    const auto alpha = clipped->table() != nullptr ? frame->alpha() : 0;
-    return Resampled { frame->image(), std::move (*clipped), t, alpha };
 }

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "EditorJuceRenderer.h"
-
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
-#include <optional>
 
-// The frame of JUCE's software renderer written without going through its per-pixel image fills: the
-// same clip, the same coverage and the same arithmetic, with whole runs of a row blended at once; and
-// the frame and clip themselves, for a resampler of our own to write through.
+// The frame fill: what JUCE's software renderer blits plainly (an image landing on whole device pixels),
+// written into its frame without going through its per-pixel image fill: the same clip, the same
+// coverage and the same arithmetic, with whole runs of a row blended at once (AVX2 where the CPU has it).
 namespace FrameBlit
 {
 // Draws image under transform (context units) into g's frame exactly as g.drawImageTransformed does,
@@ -31,17 +28,4 @@ struct Rows
 // The same with the image's rows made by rows.line.
 bool draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& transform);
 
-// Where JUCE would fill image under transform (context units) into g's ARGB frame resampled: the frame,
-// the clip it fills through (the region cut by the image's outline), the whole transform to the frame's
-// pixels and the opacity's level. Only under a software renderer, outside a transparency layer, for an
-// ARGB image JUCE does not blit plainly; nothing anywhere else, JUCE's call then drawing it.
-struct Resampled
-{
-    juce::Image frame;
-    JuceRenderer::ClipTable clip; // its table is filled through; none, nothing to fill
-    juce::AffineTransform toFrame;
-    int alpha = 0;
-};
-std::optional<Resampled> resampledInto (juce::Graphics& g, const juce::Image& image,
-                                        const juce::AffineTransform& transform);
 } // namespace FrameBlit

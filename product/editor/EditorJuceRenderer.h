@@ -240,7 +240,8 @@ public:
     const juce::Image& image() const noexcept;    // SavedState::image
     juce::Rectangle<int> bounds() const noexcept; // SavedState::getMaximumBounds
     juce::Graphics::ResamplingQuality quality() const noexcept;
-    // The whole transform to the frame's pixels of a drawing under transform (TranslationOrTransform::getTransformWith).
+    // The whole transform to the frame's pixels of a drawing under transform
+    // (TranslationOrTransform::getTransformWith).
     juce::AffineTransform transformWith (const juce::AffineTransform& transform) const noexcept;
     // Whether renderImage draws nothing at all: no clip left, or a transparent fill.
     bool drawsNothing() const noexcept;

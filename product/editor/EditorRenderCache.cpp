@@ -2,6 +2,8 @@
 #include "EditorRenderCache.h"
 #include "EditorFrameBlit.h"
 #include "EditorJuceRenderer.h"
+
+using namespace DevicePixels;
 #include "CpuTargets.h"
 
 #include <algorithm>
@@ -15,13 +17,6 @@
 
 namespace
 {
-// Room for every layer of the scene in a few transforms, and the candidates of one paint's moving ones.
-constexpr size_t entryCapacity = 256;
-// A candidate not asked for again within this many paints was moving; a rendered layer unused this long is let go.
-constexpr int candidatePaints = 8;
-constexpr int unusedPaints = 600;
-// Larger layers are drawn directly rather than held.
-constexpr int maxPixels = 4096 * 4096;
 // Images whose opacity is remembered: the panel and the rooms at one density, and a few more.
 constexpr size_t opaqueRemembered = 16;
 // Sources whose clear blocks are remembered: every layer of the scene at one density.
@@ -35,55 +30,10 @@ constexpr int shownBand = 4;
 // go cold, and the room's are megabytes.
 constexpr int prefetchRows = 2;
 constexpr int blockColumns = 16;
-// Transparent pixels kept around a cropped layer: the bilinear filter reads one beyond a sample, and
-// JUCE takes an edge pixel for anything past the image, which must stay a transparent one.
-constexpr int cropMargin = 2;
-
 // Channels of an axis-aligned layer's columns: an opaque layer's are written straight into RGB rows.
 int channelsOf (const juce::Image& source)
 {
     return source.getFormat() == juce::Image::RGB ? 3 : 4;
-}
-
-juce::Image deviceImage (juce::Image::PixelFormat format, int width, int height)
-{
-    return { format, width, height, true, juce::SoftwareImageType() };
-}
-
-juce::AffineTransform placementOf (const juce::Image& image, juce::Rectangle<float> rect)
-{
-    return juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-        .getTransformToFit (image.getBounds().toFloat(), rect);
-}
-
-juce::Rectangle<int> deviceArea (const juce::Image& image, const juce::AffineTransform& toDevice)
-{
-    return image.getBounds().toFloat().transformedBy (toDevice).getSmallestIntegerContainer();
-}
-
-// Whether a transform only scales (by positive factors) and moves.
-bool onlyScalesAndMoves (const juce::AffineTransform& t)
-{
-    return t.mat01 == 0.0f && t.mat10 == 0.0f && t.mat00 > 0.0f && t.mat11 > 0.0f;
-}
-
-// The context's transform to the device pixels the cache works in, where its paths can take the context:
-// the software renderer's, with each axis's own scale and the origin as the renderer holds them, less the
-// origin's whole device pixels. The cache's pixels lie relative to those, so a window that paints each
-// repaint into an image placed where the repaint lies finds its layers again. Nothing for another
-// renderer, or a context turned or mirrored: that is drawn by JUCE's own calls.
-std::optional<juce::AffineTransform> deviceOf (juce::Graphics& g)
-{
-    const auto t = JuceRenderer::deviceTransform (g);
-    if (! t || ! onlyScalesAndMoves (*t))
-        return std::nullopt;
-    return t->translated (-std::floor (t->mat02), -std::floor (t->mat12));
-}
-
-// The device pixels a paint may touch: the clip's bounds.
-juce::Rectangle<int> deviceClip (juce::Graphics& g, const juce::AffineTransform& device)
-{
-    return g.getClipBounds().toFloat().transformedBy (device).getSmallestIntegerContainer();
 }
 
 // A mask's outline in device pixels as it cuts a layer's rows. JUCE cuts a row by the two outlines as one
@@ -114,26 +64,6 @@ bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
     const auto covered = part.getIntersection (whole);
     return 2 * (juce::int64) covered.getWidth() * covered.getHeight()
            >= (juce::int64) whole.getWidth() * whole.getHeight();
-}
-
-// Where device pixels drawn at an integer device position go, in context units. The small nudge keeps
-// float noise in the round trip through the context's transform on the side of JUCE's test for a plain blit.
-juce::AffineTransform placedAt (const juce::AffineTransform& device, juce::Point<int> at)
-{
-    constexpr float nudge = 1.0f / 64.0f;
-    return juce::AffineTransform::translation ((float) at.x + nudge, (float) at.y + nudge)
-        .followedBy (device.inverted());
-}
-
-// Draws device pixels at an integer device position.
-void blit (juce::Graphics& g, const juce::AffineTransform& device, const juce::Image& pixels, juce::Point<int> at,
-           float opacity)
-{
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (opacity);
-    const auto placed = placedAt (device, at);
-    if (! FrameBlit::draw (g, pixels, placed))
-        g.drawImageTransformed (pixels, placed);
 }
 
 // Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel at
@@ -218,88 +148,7 @@ VUSK_AVX2_CLONES void acrossRgb (const juce::uint8* line, const int* left, const
     }
 }
 
-// Per source pixel, how far (in whole pixels along either axis, up to 255) the block of four from it
-// (clamped at the last column and row) lies from one holding a pixel that is not transparent black; 0
-// for such a block. A bilinear sample reads no pixel outside the block at its clamped position, so where
-// this is not 0 the sample is 0 whatever its weights, and so are those landing less than it away.
-void findLiveBlocks (const juce::Image::BitmapData& src, std::vector<juce::uint8>& live)
-{
-    const int w = src.width, h = src.height;
-    live.assign ((size_t) w * (size_t) h, 0);
-    for (int y = 0; y < h; ++y)
-    {
-        auto* row = live.data() + (size_t) y * (size_t) w;
-        const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
-        for (int x = 0; x < w; ++x)
-            row[x] = line[x] != 0 ? 1 : 0;
-    }
-    for (int y = 0; y < h; ++y)
-    {
-        auto* row = live.data() + (size_t) y * (size_t) w;
-        const auto* below = y + 1 < h ? row + w : row;
-        for (int x = 0; x < w; ++x)
-        {
-            const int right = juce::jmin (x + 1, w - 1);
-            // 0 for a block with a visible pixel, else as far as can be until measured.
-            row[x] = (row[x] | row[right] | below[x] | below[right]) != 0 ? 0 : 255;
-        }
-    }
-
-    // Two sweeps over the eight neighbours give the distance along the larger axis.
-    const auto at = [&] (int x, int y) -> juce::uint8& { return live[(size_t) y * (size_t) w + (size_t) x]; };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            int d = at (x, y);
-            if (x > 0)
-                d = juce::jmin (d, at (x - 1, y) + 1);
-            if (y > 0)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (x + dx >= 0 && x + dx < w)
-                        d = juce::jmin (d, at (x + dx, y - 1) + 1);
-            at (x, y) = (juce::uint8) d;
-        }
-    for (int y = h; --y >= 0;)
-        for (int x = w; --x >= 0;)
-        {
-            int d = at (x, y);
-            if (x + 1 < w)
-                d = juce::jmin (d, at (x + 1, y) + 1);
-            if (y + 1 < h)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (x + dx >= 0 && x + dx < w)
-                        d = juce::jmin (d, at (x + dx, y + 1) + 1);
-            at (x, y) = (juce::uint8) d;
-        }
-}
-
 #if VUSK_X86_64
-// JuceRenderer::fourPixelAverage of the two pixels at p and the two below them at q, each pair read at
-// once, taken across, then down, on all four channels at once: the same integers, so the same pixel. Turned layers spend most
-// of their time here.
-__attribute__ ((target ("sse4.1"))) inline juce::uint32 bilinearSse41 (const juce::uint8* p, const juce::uint8* q,
-                                                                       juce::uint32 fx, juce::uint32 fy) noexcept
-{
-    const auto pairs = _mm_setr_epi8 (0, 4, 1, 5, 2, 6, 3, 7, -1, -1, -1, -1, -1, -1, -1, -1);
-    const auto across = _mm_set1_epi32 ((int) ((fx << 16) | (256u - fx)));
-    const auto top = _mm_madd_epi16 (
-        _mm_cvtepu8_epi16 (_mm_shuffle_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)), pairs)), across);
-    const auto bottom = _mm_madd_epi16 (
-        _mm_cvtepu8_epi16 (_mm_shuffle_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q)), pairs)), across);
-    auto sum = _mm_add_epi32 (_mm_mullo_epi32 (top, _mm_set1_epi32 ((int) (256u - fy))),
-                              _mm_mullo_epi32 (bottom, _mm_set1_epi32 ((int) fy)));
-    sum = _mm_srli_epi32 (_mm_add_epi32 (sum, _mm_set1_epi32 (256 * 128)), 16);
-    sum = _mm_packus_epi32 (sum, sum);
-    return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (sum, sum));
-}
-
-bool hasSse41() noexcept
-{
-    static const bool has =
-        ! vusk::plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
-    return has;
-}
-
 // The blend across with each pixel's four channels in one multiply-add of its two source pixels,
 // interleaved, by the pair of weights: the same integers (at most 255 * 256), so the same levels.
 __attribute__ ((target ("sse4.1"))) void acrossArgbSse41 (const juce::uint8* line, const int* left, const int* right,
@@ -323,277 +172,12 @@ void acrossArgb (const juce::uint8* line, const int* left, const int* right, con
                  juce::uint16* out, int n) noexcept
 {
 #if VUSK_X86_64
-    if (hasSse41())
+    if (vusk::hasSse41())
         return acrossArgbSse41 (line, left, right, weight, out, n);
 #endif
     acrossArgbPlain (line, left, right, weight, out, n);
 }
 
-// JUCE's fill of a turned ARGB image, sample for sample: every span of the clip's edge table steps its
-// sample positions from the span's own ends as JUCE does, and a pixel whose samples are certainly
-// transparent is left as it is. Into clear offscreen pixels at full opacity a sample is written as
-// JUCE's blend would leave it; into the frame it is blended at the clip's level times the opacity's,
-// as JUCE blends it. Tracks the pixels written.
-struct TurnedFill
-{
-    const juce::Image::BitmapData& src;
-    const juce::Image::BitmapData& dest;
-    const juce::uint8* live;
-    juce::AffineTransform inverse;
-    int maxX, maxY;
-    int currentY = 0;
-    juce::uint32* line = nullptr;
-    juce::Rectangle<int> written;
-    int extraAlpha = 256;
-    bool blended = false;
-#if VUSK_X86_64
-    bool simd = hasSse41();
-#endif
-
-    void setEdgeTableYPos (int y) noexcept
-    {
-        currentY = y;
-        line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
-    }
-    void handleEdgeTablePixel (int x, int level) noexcept
-    {
-        span (x, 1, JuceRenderer::pixelLevel (level, extraAlpha));
-    }
-    void handleEdgeTablePixelFull (int x) noexcept
-    {
-        span (x, 1, (juce::uint32) extraAlpha);
-    }
-    void handleEdgeTableLine (int x, int n, int level) noexcept
-    {
-        span (x, n, JuceRenderer::runLevel (level, extraAlpha));
-    }
-
-    juce::uint32 pixel (int x, int y) const noexcept
-    {
-        return *reinterpret_cast<const juce::uint32*> (src.getPixelPointer (x, y));
-    }
-
-    juce::uint32 sample (int hiX, int hiY) const noexcept
-    {
-        const int x = hiX >> 8, y = hiY >> 8;
-        const auto fx = (juce::uint32) (hiX & 255), fy = (juce::uint32) (hiY & 255);
-        if (juce::isPositiveAndBelow (x, maxX))
-        {
-            if (juce::isPositiveAndBelow (y, maxY))
-            {
-#if VUSK_X86_64
-                if (simd)
-                    return bilinearSse41 (src.getPixelPointer (x, y), src.getPixelPointer (x, y + 1), fx, fy);
-#endif
-                return JuceRenderer::fourPixelAverage (pixel (x, y), pixel (x + 1, y), pixel (x + 1, y + 1),
-                                                       pixel (x, y + 1), fx, fy);
-            }
-            const int row = y < 0 ? 0 : maxY;
-            return JuceRenderer::twoPixelAverage (pixel (x, row), pixel (x + 1, row), fx);
-        }
-        if (juce::isPositiveAndBelow (y, maxY))
-        {
-            const int column = x < 0 ? 0 : maxX;
-            return JuceRenderer::twoPixelAverage (pixel (column, y), pixel (column, y + 1), fy);
-        }
-        return pixel (juce::jlimit (0, maxX, x), juce::jlimit (0, maxY, y));
-    }
-
-    // The first and last pixels of a span written.
-    struct Written
-    {
-        int first = -1, last = -1;
-        void add (int i) noexcept
-        {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-        void addTo (juce::Rectangle<int>& bounds, int x, int y) const noexcept
-        {
-            if (first >= 0)
-                bounds = bounds.getUnion ({ x + first, y, last - first + 1, 1 });
-        }
-    };
-
-    void span (int x, int n, juce::uint32 alpha) noexcept
-    {
-        // Where JUCE's interpolator starts and ends the span, in the same float steps.
-        auto [along, down] = JuceRenderer::spanStart (inverse, x, currentY, n);
-        // The most a sample moves along either axis per step, in 1/256 pixels.
-        const int most = juce::jmax (std::abs (along.step), std::abs (along.step + 1), std::abs (down.step),
-                                     std::abs (down.step + 1));
-        Written w;
-#if VUSK_X86_64
-        // The positions move one way along the span, so with both ends inside every sample reads its
-        // four pixels from the image.
-        if (simd)
-        {
-            auto alongLast = along, downLast = down;
-            alongLast.skip (n - 1);
-            downLast.skip (n - 1);
-            const auto inside = [] (int a, int b, int limit)
-            { return juce::isPositiveAndBelow (a >> 8, limit) && juce::isPositiveAndBelow (b >> 8, limit); };
-            if (inside (along.n, alongLast.n, maxX) && inside (down.n, downLast.n, maxY))
-            {
-                if (blended)
-                    w = spanInside<true, false> (x, n, alpha, along, down, most);
-                else if (alpha == 256)
-                    w = spanInside<false, true> (x, n, alpha, along, down, most);
-                else
-                    w = spanInside<false, false> (x, n, alpha, along, down, most);
-                w.addTo (written, x, currentY);
-                return;
-            }
-        }
-#endif
-        const auto stride = (size_t) src.width;
-        for (int i = 0; i < n; ++i, along.next(), down.next())
-        {
-            const int cx = juce::jlimit (0, maxX, along.n >> 8), cy = juce::jlimit (0, maxY, down.n >> 8);
-            if (const int far = live[(size_t) cy * stride + (size_t) cx]; far != 0)
-            {
-                i += skipFar (far, most, n - 1 - i, along, down);
-                continue;
-            }
-            put (x, i, sample (along.n, down.n), alpha, w);
-        }
-        w.addTo (written, x, currentY);
-    }
-
-#if VUSK_X86_64
-    // The same where every sample lies inside the image: no clamping, the four pixels read in two pairs.
-    // The blend and the level are fixed for the span, so each way has a loop of its own.
-    template <bool blend, bool whole>
-    __attribute__ ((target ("sse4.1"))) Written spanInside (int x, int n, juce::uint32 alpha,
-                                                            JuceRenderer::SpanStepper along,
-                                                            JuceRenderer::SpanStepper down, int most) noexcept
-    {
-        const auto stride = (size_t) src.width;
-        const auto* pixels = src.data;
-        const auto lineStride = (size_t) src.lineStride;
-        auto* out = line + x;
-        Written w;
-        for (int i = 0; i < n; ++i, along.next(), down.next())
-        {
-            const int cx = along.n >> 8, cy = down.n >> 8;
-            if (const int far = live[(size_t) cy * stride + (size_t) cx]; far != 0)
-            {
-                i += skipFar (far, most, n - 1 - i, along, down);
-                continue;
-            }
-            const auto* p = pixels + (size_t) cy * lineStride + (size_t) cx * 4;
-            store<blend, whole> (
-                out, i,
-                bilinearSse41 (p, p + lineStride, (juce::uint32) (along.n & 255), (juce::uint32) (down.n & 255)), alpha,
-                w);
-        }
-        return w;
-    }
-#endif
-
-    // The samples that cannot move a whole pixel nearer a visible one are skipped as well: how many, at
-    // most left, the steppers moved on by as many.
-    static int skipFar (int far, int most, int left, JuceRenderer::SpanStepper& along,
-                        JuceRenderer::SpanStepper& down) noexcept
-    {
-        const int k = most > 0 ? ((far - 1) * 256 - 255) / most : left + 1;
-        if (k <= 0)
-            return 0;
-        const int skipped = juce::jmin (k, left);
-        along.skip (skipped);
-        down.skip (skipped);
-        return skipped;
-    }
-
-    // A sample put at out[i]: blended into the frame, or over clear pixels written scaled by the level (256
-    // keeps it whole) where it is not transparent.
-    template <bool blend, bool whole>
-    static void store (juce::uint32* out, int i, juce::uint32 p, juce::uint32 alpha, Written& w) noexcept
-    {
-        if constexpr (blend)
-        {
-            out[i] = JuceRenderer::blendOver (out[i], p, alpha);
-        }
-        else
-        {
-            if constexpr (! whole)
-                p = JuceRenderer::scaledBy (p, alpha);
-            if (p == 0)
-                return;
-            out[i] = p;
-            w.add (i);
-        }
-    }
-
-    void put (int x, int i, juce::uint32 p, juce::uint32 alpha, Written& w) noexcept
-    {
-        if (blended)
-            store<true, false> (line + x, i, p, alpha, w);
-        else if (alpha == 256)
-            store<false, true> (line + x, i, p, alpha, w);
-        else
-            store<false, false> (line + x, i, p, alpha, w);
-    }
-};
-
-// The bounds of the pixels within area that are not transparent black.
-juce::Rectangle<int> nonZeroBounds (const juce::Image& image, juce::Rectangle<int> area)
-{
-    area = area.getIntersection (image.getBounds());
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    juce::Rectangle<int> bounds;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-    {
-        const auto* line = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
-        int first = area.getRight(), last = area.getX() - 1;
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (line[x] != 0)
-            {
-                first = juce::jmin (first, x);
-                last = x;
-            }
-        if (last >= first)
-            bounds = bounds.getUnion ({ first, y, last - first + 1, 1 });
-    }
-    return bounds;
-}
-
-bool drawTurnedInto (juce::Image& target, juce::Rectangle<int> clip, const juce::Image& source,
-                     const juce::AffineTransform& transform, const std::vector<juce::uint8>& live,
-                     juce::Rectangle<int>& written)
-{
-    written = {};
-    if (source.getFormat() != juce::Image::ARGB || target.getFormat() != juce::Image::ARGB || transform.isSingularity()
-        || JuceRenderer::blitsPlainly (transform))
-        return false;
-
-    // The clip as JUCE builds it for the fill: the region, then the image's outline under the transform.
-    juce::Path outline;
-    outline.addRectangle (source.getBounds());
-    juce::EdgeTable table { juce::RectangleList<int> (clip.getIntersection (target.getBounds())) };
-    table.clipToEdgeTable (juce::EdgeTable (table.getMaximumBounds(), outline, transform));
-    if (table.isEmpty())
-        return true;
-
-    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData dest (target, juce::Image::BitmapData::readWrite);
-    TurnedFill fill { src, dest, live.data(), transform.inverted(), src.width - 1, src.height - 1, 0, nullptr, {} };
-    table.iterate (fill);
-    written = fill.written;
-    return true;
-}
-
-// A turned layer resampled straight into the frame through the clip JUCE would fill it through.
-void drawTurnedOnto (const FrameBlit::Resampled& into, const juce::Image& source, const std::vector<juce::uint8>& live)
-{
-    const juce::Image::BitmapData src (source, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData dest (into.frame, juce::Image::BitmapData::readWrite);
-    TurnedFill fill { src, dest,    live.data(), into.toFrame.inverted(), src.width - 1, src.height - 1,
-                      0,   nullptr, {},          into.alpha + 1,          true };
-    if (const auto* table = into.clip.table())
-        table->iterate (fill);
-}
 } // namespace
 
 LayerRenderCache::LayerRenderCache()
@@ -613,22 +197,6 @@ bool LayerRenderCache::coversWholePixels (juce::Graphics& g, juce::Rectangle<flo
         return false;
     const auto covered = area.transformedBy (*device);
     return covered == covered.getSmallestIntegerContainer().toFloat();
-}
-
-juce::Rectangle<int> LayerRenderCache::drawTurned (juce::Image& target, juce::Rectangle<int> clip,
-                                                   const juce::Image& source, const juce::AffineTransform& transform)
-{
-    std::vector<juce::uint8> live;
-    if (source.getFormat() == juce::Image::ARGB)
-        findLiveBlocks (juce::Image::BitmapData (source, juce::Image::BitmapData::readOnly), live);
-    juce::Rectangle<int> written;
-    if (drawTurnedInto (target, clip, source, transform, live, written))
-        return written;
-
-    juce::Graphics g (target);
-    g.reduceClipRegion (clip);
-    g.drawImageTransformed (source, transform);
-    return nonZeroBounds (target, clip);
 }
 
 void LayerRenderCache::nextPaint()
@@ -654,14 +222,12 @@ void LayerRenderCache::clear()
     entries.clear();
     columns.clear();
     opaqueChecked.clear();
-    cropped.clear();
+    turnedFill.clear();
     clearMaps.clear();
     moved = {};
     movedOpaque = {};
     oneOff = {};
     scratch = {};
-    turned = {};
-    turnedDirty = {};
     for (auto* bytes : { &maskLevels, &maskAcrossDone, &maskRowLevels })
     {
         bytes->clear();
@@ -746,54 +312,9 @@ const LayerRenderCache::ClearMap& LayerRenderCache::clearMapOf (const juce::Imag
     return clearMaps.back();
 }
 
-const std::vector<juce::uint8>& LayerRenderCache::liveBlocksOf (Cropped& crop)
-{
-    if (crop.live.empty() && crop.part.getFormat() == juce::Image::ARGB)
-        findLiveBlocks (juce::Image::BitmapData (crop.part, juce::Image::BitmapData::readOnly), crop.live);
-    return crop.live;
-}
-
 const juce::Image& LayerRenderCache::visiblePart (const juce::Image& image, juce::Point<int>& origin)
 {
-    const auto& c = cropOf (image);
-    origin = c.origin;
-    return c.part;
-}
-
-LayerRenderCache::Cropped& LayerRenderCache::cropOf (const juce::Image& image)
-{
-    for (auto& c : cropped)
-        if (c.source.getPixelData() == image.getPixelData())
-            return c;
-
-    auto bounds = image.getBounds();
-    if (image.getFormat() == juce::Image::ARGB)
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        int left = data.width, right = 0, top = data.height, bottom = 0;
-        for (int y = 0; y < data.height; ++y)
-        {
-            const auto* line = data.getLinePointer (y) + juce::PixelARGB::indexA;
-            for (int x = 0; x < data.width; ++x)
-                if (line[x * data.pixelStride] != 0)
-                {
-                    left = juce::jmin (left, x);
-                    right = juce::jmax (right, x + 1);
-                    top = juce::jmin (top, y);
-                    bottom = y + 1;
-                }
-        }
-        bounds = left < right ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom)
-                                    .expanded (cropMargin)
-                                    .getIntersection (image.getBounds())
-                              : juce::Rectangle<int> { 0, 0, juce::jmin (1, data.width), juce::jmin (1, data.height) };
-    }
-
-    if (cropped.size() >= entryCapacity)
-        cropped.erase (cropped.begin());
-    cropped.push_back (
-        { image, bounds == image.getBounds() ? image : image.getClippedImage (bounds), bounds.getPosition(), {} });
-    return cropped.back();
+    return turnedFill.visiblePart (image, origin);
 }
 
 const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& source,
@@ -812,7 +333,7 @@ const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& so
         // for two ticks); but rendering it costs the whole layer, so only when most of it is being
         // painted anyway.
         if (! e.pixels.isValid() && e.paints >= 3 && e.lastPaint != paintNumber
-            && mostOf (visible, deviceArea (source, toDevice)))
+            && mostOf (visible, areaOf (source, toDevice)))
         {
             const auto bounds = source.getBounds().toFloat().transformedBy (toDevice);
             const auto area = bounds.getSmallestIntegerContainer();
@@ -822,20 +343,8 @@ const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& so
                 const bool opaqueCopy = ! source.hasAlphaChannel() && area.toFloat() == bounds;
                 e.area = area;
                 e.pixels =
-                    deviceImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(), area.getHeight());
-                // From the same visible part as the layer drawn directly, so its samples land alike; by
-                // the turned layers' fill, which resamples as JUCE does, where it takes the layer.
-                auto& crop = cropOf (source);
-                const auto partToArea = juce::AffineTransform::translation (crop.origin.toFloat())
-                                            .followedBy (toDevice)
-                                            .translated ((float) -area.getX(), (float) -area.getY());
-                juce::Rectangle<int> written;
-                if (! drawTurnedInto (e.pixels, e.pixels.getBounds(), crop.part, partToArea, liveBlocksOf (crop),
-                                      written))
-                {
-                    juce::Graphics g (e.pixels);
-                    g.drawImageTransformed (crop.part, partToArea);
-                }
+                    newImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(), area.getHeight());
+                turnedFill.render (e.pixels, area, source, toDevice);
             }
         }
         e.lastPaint = paintNumber;
@@ -864,7 +373,7 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
         // Where JUCE would blit the image as it is anyway, a copy would only cost memory.
         if (! JuceRenderer::blitsPlainly (toDevice))
         {
-            const auto clip = deviceClip (g, *device);
+            const auto clip = clipOf (g, *device);
             if (const auto* e = rendered (image, toDevice, clip))
             {
                 blit (g, *device, e->pixels, e->area.getPosition(), opacity);
@@ -873,60 +382,7 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
             if (drawAxisAligned (g, *device, image, toDevice, clip, opacity))
                 return;
 
-            // A turned layer is resampled over its visible part alone. Painted whole, that is done offscreen
-            // at the device origin it would be held at, so its pixels are the same moving and held; in part,
-            // in place, where the clip sets where JUCE's samples are stepped from.
-            auto& crop = cropOf (image);
-            const auto& part = crop.part;
-            const auto origin = crop.origin;
-            const auto area = deviceArea (image, toDevice);
-            if (! area.isEmpty() && clip.contains (area)
-                && (juce::int64) area.getWidth() * area.getHeight() <= maxPixels)
-            {
-                const auto partToArea = juce::AffineTransform::translation (origin.toFloat())
-                                            .followedBy (toDevice)
-                                            .translated ((float) -area.getX(), (float) -area.getY());
-                if (turned.getWidth() < area.getWidth() || turned.getHeight() < area.getHeight())
-                {
-                    turned = deviceImage (juce::Image::ARGB, juce::jmax (area.getWidth(), turned.getWidth()),
-                                          juce::jmax (area.getHeight(), turned.getHeight()));
-                    turnedDirty = {};
-                }
-                turned.clear (turnedDirty);
-
-                const auto shown = deviceArea (part, partToArea).getIntersection (area.withZeroOrigin());
-                if (! drawTurnedInto (turned, area.withZeroOrigin(), part, partToArea, liveBlocksOf (crop),
-                                      turnedDirty))
-                {
-                    juce::Graphics tg (turned);
-                    tg.reduceClipRegion (area.withZeroOrigin());
-                    tg.drawImageTransformed (part, partToArea);
-                    turnedDirty = nonZeroBounds (turned, area.withZeroOrigin());
-                }
-
-                // Only the rows and columns written non-zero are blitted, as JUCE's blend of a transparent
-                // pixel changes nothing. Faded, a blit's rows keep their start: JUCE blends the first pixel
-                // of a run at a level one higher than the rest.
-                auto blitted = turnedDirty;
-                if (opacity < 1.0f && ! blitted.isEmpty())
-                    blitted.setLeft (shown.getX());
-                if (! blitted.isEmpty())
-                    blit (g, *device, turned.getClippedImage (blitted), area.getPosition() + blitted.getPosition(),
-                          opacity);
-                return;
-            }
-
-            // Cut by the clip, it is resampled into the frame in place, through the clip's own region.
-            juce::Graphics::ScopedSaveState state (g);
-            g.addTransform (toScreen);
-            g.setOpacity (opacity);
-            const auto partPlaced = juce::AffineTransform::translation (origin.toFloat()).followedBy (placed);
-            if (const auto into = FrameBlit::resampledInto (g, part, partPlaced))
-            {
-                drawTurnedOnto (*into, part, liveBlocksOf (crop));
-                return;
-            }
-            g.drawImageTransformed (part, partPlaced);
+            turnedFill.draw (g, *device, image, placed, toScreen, toDevice, clip, opacity);
             return;
         }
     }
@@ -1072,7 +528,7 @@ const LayerRenderCache::Columns*
 LayerRenderCache::columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows)
 {
     const auto fromDevice = toDevice.inverted();
-    const auto span = deviceArea (source, toDevice).getHorizontalRange();
+    const auto span = areaOf (source, toDevice).getHorizontalRange();
     if (span.isEmpty() || (juce::int64) span.getLength() * source.getHeight() > maxPixels)
         return nullptr;
 
@@ -1135,7 +591,7 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, const juce::AffineTra
         || (source.getFormat() != juce::Image::ARGB && source.getFormat() != juce::Image::RGB))
         return false;
 
-    const auto layerArea = deviceArea (source, toDevice);
+    const auto layerArea = areaOf (source, toDevice);
     const auto area = layerArea.getIntersection (clip);
     const int w = area.getWidth();
     const int h = area.getHeight();
@@ -1312,9 +768,9 @@ bool LayerRenderCache::drawAxisAligned (juce::Graphics& g, const juce::AffineTra
     // as an image.
     auto& target = opaque ? movedOpaque : moved;
     if (target.getWidth() < shown.getWidth() || target.getHeight() < shown.getHeight())
-        target = deviceImage (opaque ? juce::Image::RGB : juce::Image::ARGB,
-                              juce::jmax (shown.getWidth(), target.getWidth()),
-                              juce::jmax (shown.getHeight(), target.getHeight()));
+        target =
+            newImage (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (shown.getWidth(), target.getWidth()),
+                      juce::jmax (shown.getHeight(), target.getHeight()));
     {
         juce::Image::BitmapData out (target, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < shown.getHeight(); ++y)
@@ -1344,9 +800,9 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
     }
 
     const auto layerToDevice = placementOf (image, rect).followedBy (toScreen.followedBy (*device));
-    const auto clip = deviceClip (g, *device);
+    const auto clip = clipOf (g, *device);
     const auto area =
-        deviceArea (image, layerToDevice).getIntersection (deviceArea (mask, maskToDevice)).getIntersection (clip);
+        areaOf (image, layerToDevice).getIntersection (areaOf (mask, maskToDevice)).getIntersection (clip);
     if (area.isEmpty())
         return;
 
@@ -1362,8 +818,7 @@ void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTrans
     const int w = area.getWidth();
     const int h = area.getHeight();
     if (scratch.getWidth() < w || scratch.getHeight() < h)
-        scratch =
-            deviceImage (juce::Image::ARGB, juce::jmax (w, scratch.getWidth()), juce::jmax (h, scratch.getHeight()));
+        scratch = newImage (juce::Image::ARGB, juce::jmax (w, scratch.getWidth()), juce::jmax (h, scratch.getHeight()));
     if (maskLevels.size() < (size_t) (w * h))
         maskLevels.resize ((size_t) (w * h));
 

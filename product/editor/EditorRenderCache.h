@@ -1,5 +1,8 @@
 #pragma once
 
+#include "EditorDevicePixels.h"
+#include "EditorTurnedLayerFill.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
@@ -31,32 +34,6 @@
 // context, both calls draw as a plain Graphics would.
 class LayerRenderCache
 {
-    // An allocator whose elements a vector's resize leaves unset.
-    template <typename T>
-    struct Unset : std::allocator<T>
-    {
-        template <typename U>
-        struct rebind
-        {
-            using other = Unset<U>;
-        };
-        Unset() = default;
-        template <typename U>
-        Unset (const Unset<U>&) noexcept
-        {
-        }
-        template <typename U>
-        void construct (U* p) noexcept
-        {
-            ::new ((void*) p) U;
-        }
-        template <typename U, typename... Args>
-        void construct (U* p, Args&&... args)
-        {
-            ::new ((void*) p) U (std::forward<Args> (args)...);
-        }
-    };
-
 public:
     LayerRenderCache();
 
@@ -76,7 +53,8 @@ public:
     void nextPaint();
     void clear();
 
-    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last few images asked.
+    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last
+    // few images asked.
     bool isOpaque (const juce::Image&);
 
     // The image less its fully transparent edges, with a margin the resampler reads as the edge itself;
@@ -87,12 +65,6 @@ public:
     static bool servesContext (juce::Graphics&);
     // Whether it does, and the area (context units) covers whole device pixels exactly.
     static bool coversWholePixels (juce::Graphics&, juce::Rectangle<float> area);
-
-    // What JUCE's drawImageTransformed at full opacity draws of source under transform into target,
-    // clipped to clip, which must be transparent there; pixels whose samples are all transparent are
-    // not touched. Returns the bounds of the pixels it made non-zero.
-    static juce::Rectangle<int> drawTurned (juce::Image& target, juce::Rectangle<int> clip, const juce::Image& source,
-                                            const juce::AffineTransform& transform);
 
     // Rendered layers and their bytes, for tests and benches.
     int renderedLayers() const;
@@ -125,7 +97,7 @@ private:
         int channels = 4;                  // an RGB source's 3, else ARGB's 4
         // Per channel in the source's byte order, 256 times the level, span wide by rows high; empty until
         // asked for twice. Rows not yet made are left unset rather than cleared.
-        std::vector<juce::uint16, Unset<juce::uint16>> levels;
+        DevicePixels::Levels<juce::uint16> levels;
         std::vector<juce::uint8> filled; // per row, whether it is made
         // Per row of a layer with alpha, a bit per block of columns that is not wholly clear.
         std::vector<juce::uint64> blocks;
@@ -168,7 +140,6 @@ private:
     std::vector<juce::uint64> bandBlocks;            // the blocks not clear behind a band of device rows
     std::vector<juce::Range<int>> runs, pendingRuns; // the columns resampled in a band, and in those above it
     juce::Image scratch;                             // a masked layer's pixels, composed
-    juce::Image turned;                              // a turned layer's device pixels
     std::vector<juce::uint8> maskLevels;             // the mask's coverage over the same pixels
     std::vector<juce::uint32> opaqueRow;             // one row of an opaque layer as ARGB
     std::vector<int> maskColumnLeft;                 // per device column under the area: the mask column on its left
@@ -179,16 +150,6 @@ private:
     int paintNumber = 1;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;
-    struct Cropped
-    {
-        juce::Image source, part;
-        juce::Point<int> origin;
-        std::vector<juce::uint8> live; // of the part, once it is drawn turned
-    };
-    std::vector<Cropped> cropped;
-    Cropped& cropOf (const juce::Image&);
-    // The crop's map of how far each block is from a visible pixel, made when first asked for.
-    static const std::vector<juce::uint8>& liveBlocksOf (Cropped&);
     // Per source row, a bit per block of source columns that is not wholly clear.
     struct ClearMap
     {
@@ -199,5 +160,5 @@ private:
     std::vector<ClearMap> clearMaps;
     const ClearMap& clearMapOf (const juce::Image&);
     std::vector<int> blockSourceFirst, blockSourceLast; // per block of device columns: the source blocks it reads
-    juce::Rectangle<int> turnedDirty;                   // the only pixels of turned that are not transparent
+    TurnedLayerFill turnedFill;
 };
