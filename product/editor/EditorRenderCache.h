@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorAxisAlignedResampler.h"
 #include "EditorDevicePixels.h"
 #include "EditorTurnedLayerFill.h"
 
@@ -87,32 +88,6 @@ private:
     // the part of the device this paint covers.
     const Entry* rendered (const juce::Image& source, const juce::AffineTransform& toDevice,
                            juce::Rectangle<int> visible);
-    // The layer's device columns at full source height, kept while its horizontal placement holds.
-    struct Columns
-    {
-        juce::Image source;
-        float scale = 1.0f, offset = 0.0f; // source x from device x
-        juce::Range<int> span;             // device columns
-        int rows = 0;                      // the source's
-        int channels = 4;                  // an RGB source's 3, else ARGB's 4
-        // Per channel in the source's byte order, 256 times the level, span wide by rows high; empty until
-        // asked for twice. Rows not yet made are left unset rather than cleared.
-        DevicePixels::Levels<juce::uint16> levels;
-        std::vector<juce::uint8> filled; // per row, whether it is made
-        // Per row of a layer with alpha, a bit per block of columns that is not wholly clear.
-        std::vector<juce::uint64> blocks;
-        int blockWords = 0; // per row
-        int lastPaint = 0;
-        int paints = 0;
-    };
-
-    // device, here and below: the context's transform to the device pixels the cache works in.
-    // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
-    bool drawAxisAligned (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& source,
-                          const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
-    // rows: the source rows this draw reads, all that a placement made for it alone is filled in.
-    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows);
-    void fillColumns (Columns&, juce::Range<int> rows);
     void composeMasked (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
                         const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
@@ -126,39 +101,17 @@ private:
                   juce::uint8* out);
 
     std::vector<Entry> entries;
-    std::vector<Columns> columns;
-    Columns oneOff;                                  // the columns of a placement that moves across every paint
-    std::vector<int> columnLeft, columnRight;        // per device column: the byte offsets of its two source pixels
-    std::vector<juce::uint32> columnWeight;          // and the weight of the right one
-    std::vector<int> rowUpper;                       // per device row being drawn: the source row above it
-    std::vector<juce::uint32> rowWeight;             // and the weight of the one below
-    juce::Image moved, movedOpaque;                  // the same rows for another renderer to draw
-    juce::Path shownBands;                           // the device rectangles of a layer's resampled pixels
-    std::vector<juce::Range<int>> bandRuns;          // every band's runs, one band after another
-    std::vector<int> bandFirstRun;                   // per band, where its runs start there; then the end
-    std::vector<juce::uint8> madeRow;                // one device row of them, resampled down
-    std::vector<juce::uint64> bandBlocks;            // the blocks not clear behind a band of device rows
-    std::vector<juce::Range<int>> runs, pendingRuns; // the columns resampled in a band, and in those above it
-    juce::Image scratch;                             // a masked layer's pixels, composed
-    std::vector<juce::uint8> maskLevels;             // the mask's coverage over the same pixels
-    std::vector<juce::uint32> opaqueRow;             // one row of an opaque layer as ARGB
-    std::vector<int> maskColumnLeft;                 // per device column under the area: the mask column on its left
-    std::vector<juce::uint32> maskColumnWeight;      // and the weight of the one to its right
-    std::vector<juce::uint16> maskAcross;            // per mask row, 256 times its level at those columns
+    juce::Image scratch;                        // a masked layer's pixels, composed
+    std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
+    std::vector<juce::uint32> opaqueRow;        // one row of an opaque layer as ARGB
+    std::vector<int> maskColumnLeft;            // per device column under the area: the mask column on its left
+    std::vector<juce::uint32> maskColumnWeight; // and the weight of the one to its right
+    std::vector<juce::uint16> maskAcross;       // per mask row, 256 times its level at those columns
     std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
     int maskStart = 0, maskWidth = 0;
     int paintNumber = 1;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;
-    // Per source row, a bit per block of source columns that is not wholly clear.
-    struct ClearMap
-    {
-        juce::Image source;
-        std::vector<juce::uint64> bits;
-        int words = 0; // per row
-    };
-    std::vector<ClearMap> clearMaps;
-    const ClearMap& clearMapOf (const juce::Image&);
-    std::vector<int> blockSourceFirst, blockSourceLast; // per block of device columns: the source blocks it reads
+    AxisAlignedResampler axisAligned;
     TurnedLayerFill turnedFill;
 };
