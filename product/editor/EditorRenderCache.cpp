@@ -45,13 +45,6 @@ juce::Rectangle<float> maskOutlineOver (juce::Rectangle<float> mask, juce::Recta
     return mask;
 }
 
-bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
-{
-    const auto covered = part.getIntersection (whole);
-    return 2 * (juce::int64) covered.getWidth() * covered.getHeight()
-           >= (juce::int64) whole.getWidth() * whole.getHeight();
-}
-
 // Writes the coverage of a clip's edge table as the alpha JUCE's image fill would apply to each pixel at
 // a whole opacity (JuceRenderer::pixelLevel and runLevel at 256), 255 standing for whole. Like every fill
 // here, only ever handed to EdgeTable::iterate, which hands out a run with its level, never as a full line.
@@ -86,11 +79,6 @@ VUSK_AVX2_CLONES void maskPixels (const juce::uint32* in, const juce::uint8* lev
 
 } // namespace
 
-LayerRenderCache::LayerRenderCache()
-{
-    entries.reserve (entryCapacity);
-}
-
 bool LayerRenderCache::servesContext (juce::Graphics& g)
 {
     return deviceOf (g).has_value();
@@ -107,18 +95,13 @@ bool LayerRenderCache::coversWholePixels (juce::Graphics& g, juce::Rectangle<flo
 
 void LayerRenderCache::nextPaint()
 {
-    ++paintNumber;
-    entries.erase (
-        std::remove_if (entries.begin(), entries.end(),
-                        [this] (const Entry& e)
-                        { return paintNumber - e.lastPaint > (e.pixels.isValid() ? unusedPaints : candidatePaints); }),
-        entries.end());
+    heldLayers.nextPaint();
     axisAligned.nextPaint();
 }
 
 void LayerRenderCache::clear()
 {
-    entries.clear();
+    heldLayers.clear();
     opaqueChecked.clear();
     turnedFill.clear();
     axisAligned.clear();
@@ -139,16 +122,12 @@ size_t LayerRenderCache::columnBytes() const
 
 int LayerRenderCache::renderedLayers() const
 {
-    return (int) std::count_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.pixels.isValid(); });
+    return heldLayers.heldLayers();
 }
 
 size_t LayerRenderCache::renderedBytes() const
 {
-    size_t bytes = 0;
-    for (const auto& e : entries)
-        if (e.pixels.isValid())
-            bytes += (size_t) e.pixels.getWidth() * (size_t) e.pixels.getHeight() * 4;
-    return bytes;
+    return heldLayers.heldBytes();
 }
 
 bool LayerRenderCache::isOpaque (const juce::Image& image)
@@ -180,45 +159,6 @@ const juce::Image& LayerRenderCache::visiblePart (const juce::Image& image, juce
     return turnedFill.visiblePart (image, origin);
 }
 
-const LayerRenderCache::Entry* LayerRenderCache::rendered (const juce::Image& source,
-                                                           const juce::AffineTransform& toDevice,
-                                                           juce::Rectangle<int> visible)
-{
-    for (auto& e : entries)
-    {
-        if (e.source.getPixelData() != source.getPixelData() || e.toDevice != toDevice)
-            continue;
-
-        if (e.lastPaint != paintNumber)
-            ++e.paints;
-
-        // Asked for in a third paint, the layer holds still and is worth its own pixels (a bounce holds
-        // for two ticks); but rendering it costs the whole layer, so only when most of it is being
-        // painted anyway.
-        if (! e.pixels.isValid() && e.paints >= 3 && e.lastPaint != paintNumber
-            && mostOf (visible, areaOf (source, toDevice)))
-        {
-            const auto bounds = source.getBounds().toFloat().transformedBy (toDevice);
-            const auto area = bounds.getSmallestIntegerContainer();
-            if (! area.isEmpty() && (juce::int64) area.getWidth() * area.getHeight() <= maxPixels)
-            {
-                // An opaque layer that fills whole pixels stays opaque, and is then blitted as a copy.
-                const bool opaqueCopy = ! source.hasAlphaChannel() && area.toFloat() == bounds;
-                e.area = area;
-                e.pixels =
-                    newImage (opaqueCopy ? juce::Image::RGB : juce::Image::ARGB, area.getWidth(), area.getHeight());
-                turnedFill.render (e.pixels, area, source, toDevice);
-            }
-        }
-        e.lastPaint = paintNumber;
-        return e.pixels.isValid() ? &e : nullptr;
-    }
-
-    if (entries.size() < entryCapacity)
-        entries.push_back ({ source, toDevice, {}, {}, paintNumber, 1 });
-    return nullptr;
-}
-
 void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> rect,
                              const juce::AffineTransform& toScreen, float opacity)
 {
@@ -237,9 +177,9 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
         if (! JuceRenderer::blitsPlainly (toDevice))
         {
             const auto clip = clipOf (g, *device);
-            if (const auto* e = rendered (image, toDevice, clip))
+            if (const auto* held = heldLayers.find (image, toDevice, clip, turnedFill))
             {
-                blit (g, *device, e->pixels, e->area.getPosition(), opacity);
+                blit (g, *device, held->pixels, held->area.getPosition(), opacity);
                 return;
             }
             if (axisAligned.draw (g, *device, image, toDevice, clip, opacity))
@@ -285,13 +225,13 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
         return;
 
     composeMasked (g, *device, mask, maskToDevice, area, clip.getHorizontalRange(),
-                   rendered (image, layerToDevice, area), image, layerToDevice);
+                   heldLayers.find (image, layerToDevice, area, turnedFill), image, layerToDevice);
 }
 
 void LayerRenderCache::composeMasked (juce::Graphics& g, const juce::AffineTransform& device, const juce::Image& mask,
                                       const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area,
-                                      juce::Range<int> clipRow, const Entry* layer, const juce::Image& source,
-                                      const juce::AffineTransform& toDevice)
+                                      juce::Range<int> clipRow, const HeldLayers::Held* layer,
+                                      const juce::Image& source, const juce::AffineTransform& toDevice)
 {
     const int w = area.getWidth();
     const int h = area.getHeight();

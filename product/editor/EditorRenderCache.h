@@ -2,6 +2,7 @@
 
 #include "EditorAxisAlignedResampler.h"
 #include "EditorDevicePixels.h"
+#include "EditorHeldLayers.h"
 #include "EditorTurnedLayerFill.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -36,8 +37,6 @@
 class LayerRenderCache
 {
 public:
-    LayerRenderCache();
-
     // Draws image stretched over rect (design pixels) under toScreen (design to editor pixels) at
     // opacity: what g.addTransform (toScreen), g.setOpacity (opacity) and g.drawImage (image, rect,
     // stretchToFit) draw.
@@ -74,23 +73,10 @@ public:
     size_t columnBytes() const;
 
 private:
-    struct Entry
-    {
-        juce::Image source;
-        juce::AffineTransform toDevice; // source pixels to device pixels
-        juce::Rectangle<int> area;      // the device pixels the layer covers
-        juce::Image pixels;             // invalid until the same draw has been asked for in a few paints
-        int lastPaint = 0;
-        int paints = 0; // how many paints asked for it
-    };
-
-    // The layer's device pixels when they are rendered (or now become so), else nullptr; visible is
-    // the part of the device this paint covers.
-    const Entry* rendered (const juce::Image& source, const juce::AffineTransform& toDevice,
-                           juce::Rectangle<int> visible);
     void composeMasked (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& mask,
                         const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
-                        const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
+                        const HeldLayers::Held* layer, const juce::Image& source,
+                        const juce::AffineTransform& toDevice);
 
     // A mask moved only along the axes, sampled in two passes as JUCE's filler samples it: the columns
     // of the clip's rows under the area, then each device row of it.
@@ -100,7 +86,6 @@ private:
     void maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y,
                   juce::uint8* out);
 
-    std::vector<Entry> entries;
     juce::Image scratch;                        // a masked layer's pixels, composed
     std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
     std::vector<juce::uint32> opaqueRow;        // one row of an opaque layer as ARGB
@@ -109,9 +94,9 @@ private:
     std::vector<juce::uint16> maskAcross;       // per mask row, 256 times its level at those columns
     std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
     int maskStart = 0, maskWidth = 0;
-    int paintNumber = 1;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;
+    HeldLayers heldLayers;
     AxisAlignedResampler axisAligned;
     TurnedLayerFill turnedFill;
 };
