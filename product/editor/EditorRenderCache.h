@@ -3,6 +3,7 @@
 #include "EditorAxisAlignedResampler.h"
 #include "EditorDevicePixels.h"
 #include "EditorHeldLayers.h"
+#include "EditorMaskCompositor.h"
 #include "EditorTurnedLayerFill.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -73,30 +74,10 @@ public:
     size_t columnBytes() const;
 
 private:
-    void composeMasked (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& mask,
-                        const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
-                        const HeldLayers::Held* layer, const juce::Image& source,
-                        const juce::AffineTransform& toDevice);
-
-    // A mask moved only along the axes, sampled in two passes as JUCE's filler samples it: the columns
-    // of the clip's rows under the area, then each device row of it.
-    void startMaskRows (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
-                        juce::Rectangle<int> area, juce::Range<int> clipRow);
-    const juce::uint16* maskAcrossRow (const juce::Image::BitmapData& mask, int row);
-    void maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y,
-                  juce::uint8* out);
-
-    juce::Image scratch;                        // a masked layer's pixels, composed
-    std::vector<juce::uint8> maskLevels;        // the mask's coverage over the same pixels
-    std::vector<juce::uint32> opaqueRow;        // one row of an opaque layer as ARGB
-    std::vector<int> maskColumnLeft;            // per device column under the area: the mask column on its left
-    std::vector<juce::uint32> maskColumnWeight; // and the weight of the one to its right
-    std::vector<juce::uint16> maskAcross;       // per mask row, 256 times its level at those columns
-    std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
-    int maskStart = 0, maskWidth = 0;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;
     HeldLayers heldLayers;
     AxisAlignedResampler axisAligned;
     TurnedLayerFill turnedFill;
+    MaskCompositor maskCompositor;
 };
