@@ -92,13 +92,12 @@ void acrossArgb (const juce::uint8* line, const int* left, const int* right, con
 #endif
     acrossArgbPlain (line, left, right, weight, out, n);
 }
-
 } // namespace
 
-// (u w + l f + 2^15) >> 16, as JuceRenderer::fourPixelAverage rounds the same sum taken at once.
-// It is worked out in 16-bit lanes, sixteen to an AVX2 step: the levels (at most
-// 255 * 256) split into high and low bytes, whose sums with weights adding to 256 each stay within 16
-// bits, and whose whole sum over 256 does too, so the casts below lose nothing.
+// (u w + l f + 2^15) >> 16, the rounding of JuceRenderer::fourPixelAverage, worked out in 16-bit lanes,
+// sixteen to an AVX2 step: the levels (at most 255 * 256) split into high and low bytes, whose sums with
+// weights adding to 256 each stay within 16 bits, and whose whole sum over 256 does too, so the casts
+// below lose nothing.
 VUSK_AVX2_CLONES void AxisAlignedResampler::blendRows (const juce::uint16* upper, const juce::uint16* lower,
                                                        juce::uint32 f, juce::uint8* out, int n) noexcept
 {

@@ -1,25 +1,26 @@
-// Scene layers pre-resampled to device pixels, and masked layers composed offscreen.
+// The render cache's facade: which part draws a layer, and what the painting code asks of it besides.
 #include "EditorRenderCache.h"
 #include "EditorFrameBlit.h"
 #include "EditorJuceRenderer.h"
 
 using namespace DevicePixels;
-#include "CpuTargets.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <optional>
-
-#if VUSK_X86_64
-#include <smmintrin.h>
-#endif
 
 namespace
 {
 // Images whose opacity is remembered: the panel and the rooms at one density, and a few more.
 constexpr size_t opaqueRemembered = 16;
 
+// JUCE's own drawing of a layer (its placement under toScreen), written by the frame fill where JUCE
+// would blit it plainly: art at the display's own density lands on whole pixels.
+void drawStraight (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placed,
+                   const juce::AffineTransform& toScreen, float opacity)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (toScreen);
+    g.setOpacity (opacity);
+    if (! FrameBlit::draw (g, image, placed))
+        g.drawImageTransformed (image, placed);
+}
 } // namespace
 
 bool LayerRenderCache::servesContext (juce::Graphics& g)
@@ -102,36 +103,24 @@ void LayerRenderCache::draw (juce::Graphics& g, const juce::Image& image, juce::
         return;
 
     const auto placed = placementOf (image, rect);
-    if (const auto device = deviceOf (g))
-    {
-        // A layer wholly outside the region being painted would draw nothing; it is not asked for either.
-        if (! g.clipRegionIntersects (rect.transformedBy (toScreen).getSmallestIntegerContainer()))
-            return;
+    const auto device = deviceOf (g);
+    // A layer wholly outside the region being painted would draw nothing; it is not asked for either.
+    if (device && ! g.clipRegionIntersects (rect.transformedBy (toScreen).getSmallestIntegerContainer()))
+        return;
 
-        const auto toDevice = placed.followedBy (toScreen.followedBy (*device));
-        // Where JUCE would blit the image as it is anyway, a copy would only cost memory.
-        if (! JuceRenderer::blitsPlainly (toDevice))
-        {
-            const auto clip = clipOf (g, *device);
-            if (const auto* held = heldLayers.find (image, toDevice, clip, turnedFill))
-            {
-                blit (g, *device, held->pixels, held->area.getPosition(), opacity);
-                return;
-            }
-            if (axisAligned.draw (g, *device, image, toDevice, clip, opacity))
-                return;
+    // Which part draws it: JUCE's own call where the parts can't take the context, or where JUCE blits the
+    // image as it is anyway (a copy would only cost memory); else the held pixels once the layer holds
+    // still; else the axis-aligned resampler where it only scales and moves; else the turned-layer fill.
+    const auto toDevice = device ? placed.followedBy (toScreen.followedBy (*device)) : juce::AffineTransform();
+    if (! device || JuceRenderer::blitsPlainly (toDevice))
+        return drawStraight (g, image, placed, toScreen, opacity);
 
-            turnedFill.draw (g, *device, image, placed, toScreen, toDevice, clip, opacity);
-            return;
-        }
-    }
-
-    // Art at the display's own density lands on whole pixels, and is blitted as JUCE would blit it.
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (toScreen);
-    g.setOpacity (opacity);
-    if (! FrameBlit::draw (g, image, placed))
-        g.drawImageTransformed (image, placed);
+    const auto clip = clipOf (g, *device);
+    if (const auto* held = heldLayers.find (image, toDevice, clip, turnedFill))
+        return blit (g, *device, held->pixels, held->area.getPosition(), opacity);
+    if (axisAligned.draw (g, *device, image, toDevice, clip, opacity))
+        return;
+    turnedFill.draw (g, *device, image, placed, toScreen, toDevice, clip, opacity);
 }
 
 void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> rect,
@@ -141,10 +130,11 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
     if (! image.isValid() || ! mask.isValid())
         return;
 
+    // Which part draws it: JUCE's own clip by the mask where the parts can't take the context, or where
+    // JUCE clips by the mask at its exact device size with a plain copy rather than the sampler the
+    // compositor follows; else the mask compositor, over the held pixels when the layer holds still.
     const auto device = deviceOf (g);
     const auto maskToDevice = maskToScreen.followedBy (device.value_or (juce::AffineTransform()));
-
-    // JUCE clips by a mask at exact device size with a plain copy, not the sampler used below.
     if (! device || maskToDevice.isOnlyTranslation() || maskToDevice.isSingularity())
     {
         juce::Graphics::ScopedSaveState state (g);

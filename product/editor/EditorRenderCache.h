@@ -8,33 +8,47 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <memory>
 #include <utility>
 #include <vector>
 
-// Scene layers resampled once to their exact device pixels and blitted from then on.
+// The render cache: the scene's layers drawn into JUCE's software renderer as JUCE draws them (to the
+// byte where its arithmetic is copied, within a level or two where a sample lands a 256th of a pixel
+// apart), at a fraction of the cost. Drawing a layer scaled (a UI scale of 1.5, 2x art at 0.75) sends
+// every pixel of it through JUCE's bilinear filter on every repaint; the parts below do less work for
+// the same pixels. The painting code calls draw and drawMasked, which pick the part:
 //
-// Drawing a layer scaled (a UI scale of 1.5, or 2x art at 0.75) sends every pixel through JUCE's bilinear
-// path, every time the region is repainted. Here a layer whose whole transform (placement, scene
-// transform, design mapping and display scale) was also asked for in an earlier paint is rendered once
-// into an image of its on-screen size, by the same JUCE call, and blitted at an integer device position
-// while nothing of that transform changes. Layers in motion are drawn directly, as before.
+//   held layers             a layer whose whole transform (placement, scene transform, design mapping,
+//   (EditorHeldLayers)      display scale) is asked for in a third paint: rendered once at its device
+//                           pixels, blitted from then on; let go after ten seconds unused.
+//   axis-aligned resampler  a layer that only scales and moves (the room's squash, the drummer's bounce,
+//   (EditorAxisAligned-     the tom's lift, the ripples): JUCE's filter in two passes, across into
+//    Resampler)             columns kept while the placement across holds, down into the frame as it is
+//                           blitted; what is clear is skipped by maps of clear blocks.
+//   turned-layer fill       any other transform (the mics' tilt, the kick leg, the dial): JUCE's fill of
+//   (EditorTurnedLayerFill) a transformed image, sample for sample, over the image's visible part,
+//                           skipping samples that read only clear pixels; also renders the held layers.
+//   mask compositor         drawMasked (the dissolves of the room, the head and the lip): the layer
+//   (EditorMaskCompositor)  times JUCE's coverage of the mask, composed offscreen and blitted, instead of
+//                           JUCE's clip by an image (a per-pixel region copied for every drawing under it).
 //
-// A layer moved only along the axes (the room's squash, the drummer's bounce, the tom's lift) is
-// resampled in two passes: across, once for as long as its horizontal placement holds, into an image
-// of its device columns by the layer's rows, kept unrounded; then down, on every paint, each device row
-// a blend of two of those rows. JUCE's bilinear filter is separable in the same way, so the pixels are
-// its own but for where a sample lands to 1/256 of a pixel.
+// JUCE's own calls draw the rest: art that lands on whole device pixels (JUCE blits it, and a copy would
+// only cost memory), and contexts the parts can't take. Under the parts, the frame fill (EditorFrameBlit)
+// writes what JUCE blits plainly straight into its frame, whole runs at a time; EditorJuceRenderer holds
+// every reach into JUCE's renderer and every copy of its arithmetic; EditorDevicePixels what the parts
+// share, and makes every image and level buffer they hold.
 //
-// A masked layer (a crossfade) is composed offscreen, layer times mask, and blitted: clipping by an image
-// makes JUCE build a per-pixel clip region and copy it for every drawing under it, which at a pixel scale
-// of 2 costs hundreds of milliseconds a frame. The mask levels come from the same sampler JUCE's clip uses.
+// Device pixels are only addressable through JUCE's software renderer, and are worked in as the context's
+// transform places them, each axis at its own scale (a window's size rounded to whole device pixels
+// scales the two a little apart) and from an origin that may fall between device pixels (a child below
+// a title bar at a display scale of 1.25). With any other renderer, or a turned or mirrored context,
+// both calls draw as a plain Graphics would.
 //
-// Device pixels are only addressable through JUCE's software renderer, and are worked in here as the
-// context's transform places them, each axis at its own scale (a window's size rounded to whole device
-// pixels scales the two a little apart) and from an origin that may fall between device pixels (a child
-// below a title bar at a display scale of 1.25). With any other renderer, or a turned or mirrored
-// context, both calls draw as a plain Graphics would.
+// What it buys (the paint bench's drum loop replayed tick by tick at 840x630, pixel scale 2, in % of one
+// core; knob turned / knob still):
+//   every layer through JUCE's own calls                        319 % / 82 %
+//   the parts deciding what to draw, JUCE's fill writing it      98 % / 29 %
+//   as shipped, with the frame fill and the SIMD kernels         62 % / 15 %
+// The parts' algorithms are most of the win; writing the pixels ourselves buys the rest through the kernels.
 class LayerRenderCache
 {
 public:
@@ -67,10 +81,9 @@ public:
     // Whether it does, and the area (context units) covers whole device pixels exactly.
     static bool coversWholePixels (juce::Graphics&, juce::Rectangle<float> area);
 
-    // Rendered layers and their bytes, for tests and benches.
+    // Held layers and their bytes, and the bytes of kept columns, for tests and benches.
     int renderedLayers() const;
     size_t renderedBytes() const;
-    // The bytes held for layers moved along the axes.
     size_t columnBytes() const;
 
 private:
