@@ -58,6 +58,16 @@ class PageArray
 
 public:
     PageArray() noexcept = default;
+    PageArray (PageArray&& other) noexcept : block (std::move (other.block)), count (std::exchange (other.count, 0)) {}
+    PageArray& operator= (PageArray&& other) noexcept
+    {
+        if (this != &other)
+        {
+            block = std::move (other.block);
+            count = std::exchange (other.count, 0);
+        }
+        return *this;
+    }
 
     // The first min (old, n) elements are kept; the pages grow by at least half again, so a buffer grown a
     // row at a time is not copied each time.
