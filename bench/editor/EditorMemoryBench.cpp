@@ -1,6 +1,6 @@
 // Where the editor's memory goes while the drum loop plays, offscreen at 840 x 630: the caches' own bytes
 // (decoded art in the toolkit's store and in the editor's warming cache, layers held at device pixels,
-// kept columns, the dissolve masks), the frame painted into, what malloc holds and what it keeps freed, and
+// kept columns, the buffers moving and masked layers are drawn through, the dissolve masks), the frame painted into, what malloc holds and what it keeps freed, and
 // the process's anonymous resident memory. The editor is warmed, plays 20 s of drums with the knob still at
 // 35, 60 s with the knob swept 0 -> 100 -> 0 every 2 s (set each tick, as a drag sets it) and brought back
 // to 35, then 60 s still again; every tick paints the regions it asks for, as a window would. Time is counted in ticks, so it
@@ -78,6 +78,8 @@ std::vector<Row> rowsFor (VuskEditor& editor, const juce::Image& frame)
           } },
         { "held layers", [e] { return (double) VuskEditorProbe (*e).renderCache().renderedBytes(); } },
         { "kept columns", [e] { return (double) VuskEditorProbe (*e).renderCache().columnBytes(); } },
+        { "moving and masked layers' buffers",
+          [e] { return (double) VuskEditorProbe (*e).renderCache().scratchBytes(); } },
         { "dissolve noise and masks",
           [e]
           {
