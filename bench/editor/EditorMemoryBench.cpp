@@ -1,9 +1,10 @@
 // Where the editor's memory goes while the drum loop plays, offscreen at 840 x 630: the caches' own bytes
 // (decoded art in the toolkit's store and in the editor's warming cache, layers held at device pixels,
-// kept columns, the buffers moving and masked layers are drawn through, the dissolve masks), the frame painted into, what malloc holds and what it keeps freed, and
-// the process's anonymous resident memory. The editor is warmed, plays 20 s of drums with the knob still at
-// 35, 60 s with the knob swept 0 -> 100 -> 0 every 2 s (set each tick, as a drag sets it) and brought back
-// to 35, then 60 s still again; every tick paints the regions it asks for, as a window would. Time is counted in ticks, so it
+// kept columns, the buffers moving and masked layers are drawn through, the dissolve masks), the frame
+// painted into, what malloc holds and what it keeps freed, and the process's anonymous resident memory.
+// The editor is warmed, plays 20 s of drums with the knob still at 35, 60 s with the knob swept
+// 0 -> 100 -> 0 every 2 s (set each tick, as a drag sets it) and brought back to 35, then 60 s still
+// again; every tick paints the regions it asks for, as a window would. Time is counted in ticks, so it
 // runs as fast as painting allows. Each figure's sweep column is its own most during the sweep.
 // At the end, malloc_trim (0) is called to show what the allocator held that had been freed: a diagnostic
 // of this bench only, never something the editor does.
