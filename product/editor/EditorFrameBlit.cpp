@@ -1,6 +1,6 @@
-// Plain blits into the software renderer's frame, pixel for pixel what JUCE's image fill writes, and
-// the frame and clip its resampling fill would write through.
+// Plain blits into the software renderer's frame, pixel for pixel what JUCE's image fill writes.
 #include "EditorFrameBlit.h"
+#include "EditorJuceRenderer.h"
 #include "CpuTargets.h"
 
 #include <cstring>
@@ -11,56 +11,24 @@
 
 namespace
 {
-using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
-using Context = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<SavedState>;
-
-// The renderer keeps its current state in a protected member; a pointer to it named through a class
-// of our own reads it.
-struct Peek : Context
-{
-    static SavedState& stateOf (Context& context) noexcept { return *(context.*(&Peek::stack)); }
-};
-
 // Pixels put together a chunk of a row at a time where either side is RGB.
 constexpr int chunk = 64;
 
-// A run of pixels blended at one level.
+// A run of pixels blended at one level, from the k-th on (where a kernel leaves off).
 void blendRowFrom (juce::uint32* dest, const juce::uint32* src, int k, int n, juce::uint32 extraAlpha) noexcept
 {
     for (; k < n; ++k)
-        dest[k] = FrameBlit::blendOver (dest[k], src[k], extraAlpha);
-}
-
-// The same at a whole level, channel by channel.
-void blendWholeFrom (juce::uint8* dest, const juce::uint8* src, int k, int n) noexcept
-{
-    for (; k < n; ++k)
-    {
-        const auto left = 256u - src[4 * k + juce::PixelARGB::indexA];
-        for (int c = 0; c < 4; ++c)
-        {
-            const auto v = src[4 * k + c] + ((dest[4 * k + c] * left) >> 8);
-            dest[4 * k + c] = (juce::uint8) (v > 255u ? 255u : v);
-        }
-    }
+        dest[k] = JuceRenderer::blendOver (dest[k], src[k], extraAlpha);
 }
 
 // RGB pixels drawn whole onto ARGB ones: copied, their alpha whole.
 void opaqueRowFrom (juce::uint32* dest, const juce::uint8* src, int k, int n) noexcept
 {
     for (; k < n; ++k)
-        dest[k] =
-            0xff000000u | ((juce::uint32) src[3 * k + 2] << 16) | ((juce::uint32) src[3 * k + 1] << 8) | src[3 * k];
+        dest[k] = JuceRenderer::argbOf (src + 3 * k);
 }
 
 #if VUSK_X86_64
-bool hasAvx2() noexcept
-{
-    static const bool has =
-        ! vusk::plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
-    return has;
-}
-
 // Eight pixels blended over eight, the source's channels already scaled; the compiler's own vectorising
 // of the loops above stays scalar at heart. Each channel is widened to 16 bits, where its product with
 // what the source's alpha leaves (at most 255 * 256) fits, and the sum held at 255 by a saturating add.
@@ -81,16 +49,16 @@ __attribute__ ((target ("avx2"))) inline __m256i blendOver8 (__m256i d, __m256i 
     return _mm256_adds_epu8 (s, _mm256_packus_epi16 (low, high));
 }
 
-__attribute__ ((target ("avx2"))) void blendWholeAvx2 (juce::uint8* dest, const juce::uint8* src, int n) noexcept
+__attribute__ ((target ("avx2"))) void blendWholeAvx2 (juce::uint32* dest, const juce::uint32* src, int n) noexcept
 {
     int k = 0;
     for (; k + 8 <= n; k += 8)
     {
-        auto* d = reinterpret_cast<__m256i*> (dest + 4 * k);
-        _mm256_storeu_si256 (d, blendOver8 (_mm256_loadu_si256 (d),
-                                            _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + 4 * k))));
+        auto* d = reinterpret_cast<__m256i*> (dest + k);
+        _mm256_storeu_si256 (
+            d, blendOver8 (_mm256_loadu_si256 (d), _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + k))));
     }
-    blendWholeFrom (dest, src, k, n);
+    blendRowFrom (dest, src, k, n, 256);
 }
 
 // The same with the source's channels scaled by the level first, each (channel * level) >> 8.
@@ -134,42 +102,30 @@ __attribute__ ((target ("avx2"))) void opaqueRowAvx2 (juce::uint32* dest, const 
 void blendRow (juce::uint32* dest, const juce::uint32* src, int n, juce::uint32 extraAlpha) noexcept
 {
 #if VUSK_X86_64
-    if (hasAvx2())
+    if (vusk::hasAvx2())
         return blendRowAvx2 (dest, src, n, extraAlpha);
 #endif
     blendRowFrom (dest, src, 0, n, extraAlpha);
 }
 
-void blendWhole (juce::uint8* dest, const juce::uint8* src, int n) noexcept
+void blendWhole (juce::uint32* dest, const juce::uint32* src, int n) noexcept
 {
 #if VUSK_X86_64
-    if (hasAvx2())
+    if (vusk::hasAvx2())
         return blendWholeAvx2 (dest, src, n);
 #endif
-    blendWholeFrom (dest, src, 0, n);
+    blendRowFrom (dest, src, 0, n, 256);
 }
 
 void opaqueRow (juce::uint32* dest, const juce::uint8* src, int n) noexcept
 {
 #if VUSK_X86_64
-    if (hasAvx2())
+    if (vusk::hasAvx2())
         return opaqueRowAvx2 (dest, src, n);
 #endif
     opaqueRowFrom (dest, src, 0, n);
 }
 
-static_assert ((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
-               && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR && (int) juce::PixelARGB::indexA == 3);
-
-// An RGB pixel's three bytes as the first three of an ARGB one; the fourth, its alpha, whole.
-inline juce::uint32 wordOf (const juce::uint8* p) noexcept
-{
-    return 0xff000000u | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[1] << 8) | p[0];
-}
-
-// JUCE's ImageFill of an unrepeated image: the levels of the clip's edge table scaled by the opacity
-// as it scales them, a single pixel always blended, a run from 254 on drawn whole. An edge table
-// hands out every run with its level, never as a full line.
 // Where a fill reads its source's rows: an image's, or rows made as they are asked for.
 struct Source
 {
@@ -181,6 +137,10 @@ struct Source
     const juce::uint8* getLinePointer (int y) const { return lineOf (from, y); }
 };
 
+// JUCE's ImageFill of an unrepeated image (EdgeTableFillers::ImageFill<Dest, Src, false>): the levels of
+// the clip's edge table scaled by the opacity as it scales them (JuceRenderer::pixelLevel, runLevel), a
+// single pixel always blended, a run from 254 on drawn whole (its copyRow), RGB onto RGB whole copied.
+// Only EdgeTable::iterate and the rectangles below hand it runs, so it has no handleEdgeTableLineFull.
 template <bool rgbDest, bool rgbSrc>
 struct FrameFill
 {
@@ -195,12 +155,11 @@ struct FrameFill
         destLine = dest.getLinePointer (y);
         srcLine = src.getLinePointer (y - yOffset);
     }
-    void handleEdgeTablePixel (int x, int level) noexcept { pixel (x, (juce::uint32) ((level * extraAlpha) >> 8)); }
+    void handleEdgeTablePixel (int x, int level) noexcept { pixel (x, JuceRenderer::pixelLevel (level, extraAlpha)); }
     void handleEdgeTablePixelFull (int x) noexcept { pixel (x, (juce::uint32) extraAlpha); }
     void handleEdgeTableLine (int x, int n, int level) noexcept
     {
-        const auto alphaLevel = (level * extraAlpha) >> 8;
-        run (x, n, alphaLevel < 0xfe ? (juce::uint32) alphaLevel : 256u);
+        run (x, n, JuceRenderer::runLevel (level, extraAlpha));
     }
 
     juce::uint8* destAt (int x) const noexcept { return destLine + x * dest.pixelStride; }
@@ -210,10 +169,10 @@ struct FrameFill
     {
         auto* d = destAt (x);
         const auto* s = srcAt (x);
-        const auto from = rgbSrc ? wordOf (s) : *reinterpret_cast<const juce::uint32*> (s);
+        const auto from = rgbSrc ? JuceRenderer::argbOf (s) : *reinterpret_cast<const juce::uint32*> (s);
         if (rgbDest)
         {
-            const auto out = FrameBlit::blendOver (wordOf (d), from, level);
+            const auto out = JuceRenderer::blendOver (JuceRenderer::argbOf (d), from, level);
             d[0] = (juce::uint8) out;
             d[1] = (juce::uint8) (out >> 8);
             d[2] = (juce::uint8) (out >> 16);
@@ -221,7 +180,7 @@ struct FrameFill
         else
         {
             auto* to = reinterpret_cast<juce::uint32*> (d);
-            *to = FrameBlit::blendOver (*to, from, level);
+            *to = JuceRenderer::blendOver (*to, from, level);
         }
     }
 
@@ -231,10 +190,12 @@ struct FrameFill
         const auto* s = srcAt (x);
         if (! rgbDest && ! rgbSrc)
         {
+            auto* to = reinterpret_cast<juce::uint32*> (d);
+            const auto* from = reinterpret_cast<const juce::uint32*> (s);
             if (level == 256)
-                blendWhole (d, s, n);
+                blendWhole (to, from, n);
             else
-                blendRow (reinterpret_cast<juce::uint32*> (d), reinterpret_cast<const juce::uint32*> (s), n, level);
+                blendRow (to, from, n, level);
             return;
         }
         if (! rgbDest && level == 256 && src.pixelStride == 3)
@@ -259,7 +220,7 @@ struct FrameFill
             if (rgbSrc)
             {
                 for (int k = 0; k < m; ++k)
-                    from[k] = wordOf (sp + k * src.pixelStride);
+                    from[k] = JuceRenderer::argbOf (sp + k * src.pixelStride);
                 source = from;
             }
             if (! rgbDest)
@@ -268,7 +229,7 @@ struct FrameFill
                 continue;
             }
             for (int k = 0; k < m; ++k)
-                to[k] = wordOf (dp + k * dest.pixelStride);
+                to[k] = JuceRenderer::argbOf (dp + k * dest.pixelStride);
             blendRow (to, source, m, level);
             for (int k = 0; k < m; ++k)
             {
@@ -301,74 +262,46 @@ bool plainPixels (const juce::Image::BitmapData& data)
     return data.pixelFormat == juce::Image::ARGB ? data.pixelStride == 4
                                                  : data.pixelFormat == juce::Image::RGB && data.pixelStride >= 3;
 }
-
-// The renderer's current state, where it is the software renderer's and draws into its own frame.
-SavedState* frameState (juce::Graphics& g)
-{
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr)
-        return nullptr;
-    auto& state = Peek::stateOf (*renderer);
-    return state.transparencyLayerAlpha == 1.0f ? &state : nullptr;
-}
 } // namespace
-
-std::optional<juce::AffineTransform> FrameBlit::deviceTransform (juce::Graphics& g)
-{
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr)
-        return std::nullopt;
-    return Peek::stateOf (*renderer).transform.getTransform();
-}
-
-bool FrameBlit::blitsPlainly (const juce::AffineTransform& t, juce::Graphics::ResamplingQuality quality) noexcept
-{
-    if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
-        return false;
-    const auto tx = (int) (t.getTranslationX() * 256.0f);
-    const auto ty = (int) (t.getTranslationY() * 256.0f);
-    return quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0;
-}
 
 namespace
 {
-// A source of the given size and format drawn into the state's frame, as JUCE draws an image.
-bool drawFrom (SavedState& state, const Source& src, int width, int height, const juce::AffineTransform& transform)
+// A source of the given size and format drawn into the frame, as JUCE draws an image.
+bool drawFrom (const JuceRenderer::Frame& frame, const Source& src, int width, int height,
+               const juce::AffineTransform& transform)
 {
-    if (state.clip == nullptr || state.fillType.colour.isTransparent())
+    if (frame.drawsNothing())
         return true;
 
     // JUCE's own test for a plain blit, on the transform it would make, and its rounding.
-    const auto t = state.transform.getTransformWith (transform);
-    if (! FrameBlit::blitsPlainly (t, state.interpolationQuality))
+    const auto t = frame.transformWith (transform);
+    if (! JuceRenderer::blitsPlainly (t, frame.quality()))
         return false;
-    const juce::Point<int> at (((int) (t.getTranslationX() * 256.0f) + 128) >> 8,
-                               ((int) (t.getTranslationY() * 256.0f) + 128) >> 8);
+    const auto at = JuceRenderer::plainBlitPosition (t);
 
-    const auto destFormat = state.image.getFormat();
+    const auto destFormat = frame.image().getFormat();
     const auto plainFormat = [] (juce::Image::PixelFormat f)
     { return f == juce::Image::ARGB || f == juce::Image::RGB; };
     if (! plainFormat (destFormat) || ! plainFormat (src.pixelFormat))
         return false;
 
-    const auto area = juce::Rectangle<int> (at.x, at.y, width, height).getIntersection (state.getMaximumBounds());
+    const auto area = juce::Rectangle<int> (at.x, at.y, width, height).getIntersection (frame.bounds());
     if (area.isEmpty())
         return true;
 
-    const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData dest (frame.image(), juce::Image::BitmapData::readWrite);
     if (! plainPixels (dest))
         return false;
-    const int alpha = state.fillType.colour.getAlpha();
+    const int alpha = frame.alpha();
 
     // At full opacity a pixel inside a region of whole rectangles is drawn whole however the rows are cut
     // into runs, so the rectangles are filled as they stand, without an edge table of the region.
-    if (const auto* rects = dynamic_cast<const SavedState::RectangleListRegionType*> (state.clip.get());
-        rects != nullptr && alpha == 255)
+    if (const auto* rects = frame.clipRectangles(); rects != nullptr && alpha == 255)
     {
         withFill (dest, src, alpha, at,
                   [&] (auto& f)
                   {
-                      for (const auto& r : rects->clip)
+                      for (const auto& r : *rects)
                       {
                           const auto part = r.getIntersection (area);
                           for (int y = part.getY(); y < part.getBottom(); ++y)
@@ -382,22 +315,19 @@ bool drawFrom (SavedState& state, const Source& src, int width, int height, cons
     }
 
     // The image's rectangle clipped by the region, as JUCE clips it: its edge table is what it iterates.
-    using Region = SavedState::EdgeTableRegionType;
-    const auto clipped = state.clip->applyClipTo (*new Region (area));
-    if (clipped == nullptr)
-        return true;
-    const auto* region = dynamic_cast<const Region*> (clipped.get());
-    if (region == nullptr)
+    const auto clipped = frame.clippedTo (area);
+    if (! clipped)
         return false;
-    withFill (dest, src, alpha, at, [&] (auto& f) { region->edgeTable.iterate (f); });
+    if (const auto* table = clipped->table())
+        withFill (dest, src, alpha, at, [&] (auto& f) { table->iterate (f); });
     return true;
 }
 } // namespace
 
 bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
 {
-    auto* state = frameState (g);
-    if (state == nullptr || ! image.isValid())
+    const auto frame = JuceRenderer::Frame::of (g);
+    if (! frame || ! image.isValid())
         return false;
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     if (! plainPixels (data))
@@ -405,51 +335,16 @@ bool FrameBlit::draw (juce::Graphics& g, const juce::Image& image, const juce::A
     const Source src { [] (const void* from, int y) -> const juce::uint8*
                        { return static_cast<const juce::Image::BitmapData*> (from)->getLinePointer (y); },
                        &data, data.pixelStride, data.pixelFormat };
-    return drawFrom (*state, src, data.width, data.height, transform);
+    return drawFrom (*frame, src, data.width, data.height, transform);
 }
 
 bool FrameBlit::draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& transform)
 {
-    auto* state = frameState (g);
-    if (state == nullptr || rows.width <= 0 || rows.height <= 0 || ! rows.line)
+    const auto frame = JuceRenderer::Frame::of (g);
+    if (! frame || rows.width <= 0 || rows.height <= 0 || ! rows.line)
         return false;
     const Source src { [] (const void* from, int y) -> const juce::uint8*
                        { return static_cast<const FrameBlit::Rows*> (from)->line (y); },
                        &rows, rows.format == juce::Image::RGB ? 3 : 4, rows.format };
-    return drawFrom (*state, src, rows.width, rows.height, transform);
-}
-
-std::optional<FrameBlit::Resampled> FrameBlit::resampledInto (juce::Graphics& g, const juce::Image& image,
-                                                              const juce::AffineTransform& transform)
-{
-    auto* state = frameState (g);
-    if (state == nullptr || ! image.isValid() || state->clip == nullptr || state->fillType.colour.isTransparent()
-        || state->interpolationQuality == juce::Graphics::lowResamplingQuality || image.getFormat() != juce::Image::ARGB
-        || state->image.getFormat() != juce::Image::ARGB)
-        return std::nullopt;
-
-    // What JUCE blits plainly, and a transform it can't invert, stay its own.
-    const auto t = state->transform.getTransformWith (transform);
-    if (blitsPlainly (t, state->interpolationQuality) || t.isSingularity())
-        return std::nullopt;
-    {
-        const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readOnly);
-        if (! plainPixels (dest))
-            return std::nullopt;
-    }
-
-    // The region is cut to the outline's box before the outline's own clip, so the tables that clip
-    // builds span the image rather than the whole region; the box's margin keeps every edge inside it.
-    juce::Path outline;
-    outline.addRectangle (image.getBounds());
-    auto clipped = state->clip->clone()->clipToRectangle (
-        outline.getBoundsTransformed (t).getSmallestIntegerContainer().expanded (1));
-    if (clipped != nullptr)
-        clipped = clipped->clipToPath (outline, t);
-    if (clipped == nullptr)
-        return Resampled { state->image, {}, t, 0 };
-    auto* region = dynamic_cast<Resampled::ClipRegion*> (clipped.get());
-    if (region == nullptr)
-        return std::nullopt;
-    return Resampled { state->image, region, t, state->fillType.colour.getAlpha() };
+    return drawFrom (*frame, src, rows.width, rows.height, transform);
 }

@@ -3,37 +3,12 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
-#include <optional>
 
-// The frame of JUCE's software renderer written without going through its per-pixel image fills: the
-// same clip, the same coverage and the same arithmetic, with whole runs of a row blended at once; and
-// the frame and clip themselves, for a resampler of our own to write through.
+// The frame fill: what JUCE's software renderer blits plainly (an image landing on whole device pixels),
+// written into its frame without going through its per-pixel image fill: the same clip, the same
+// coverage and the same arithmetic, with whole runs of a row blended at once (AVX2 where the CPU has it).
 namespace FrameBlit
 {
-// A premultiplied pixel blended over another as JUCE's PixelARGB::blend does: the source's channels
-// scaled by extraAlpha first (256 keeps them whole), the destination's by what the source leaves,
-// each channel's sum held at 255. PixelRGB's blend is the same on its three channels, an RGB source
-// being one with a whole alpha.
-inline juce::uint32 blendOver (juce::uint32 d, juce::uint32 s, juce::uint32 extraAlpha) noexcept
-{
-    auto rb = ((s & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
-    auto ag = (((s >> 8) & 0x00ff00ffu) * extraAlpha >> 8) & 0x00ff00ffu;
-    const auto left = 256u - (ag >> 16);
-    rb += ((d & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
-    ag += (((d >> 8) & 0x00ff00ffu) * left >> 8) & 0x00ff00ffu;
-    const auto clamp = [] (juce::uint32 x) { return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu; };
-    return clamp (rb) | (clamp (ag) << 8);
-}
-
-// The software renderer's transform from g's units to the pixels it draws into (inside a transparency
-// layer, the layer's): both scales and the origin as it holds them. Nothing under any other renderer.
-std::optional<juce::AffineTransform> deviceTransform (juce::Graphics& g);
-
-// Whether JUCE's software renderer draws an image under this whole transform (to device pixels) at this
-// quality as a plain blit, rather than resampled.
-bool blitsPlainly (const juce::AffineTransform& toDevice,
-                   juce::Graphics::ResamplingQuality = juce::Graphics::mediumResamplingQuality) noexcept;
-
 // Draws image under transform (context units) into g's frame exactly as g.drawImageTransformed does,
 // where JUCE would take it as a plain blit: a software renderer, outside a transparency layer, a
 // transform that lands the image on whole device pixels, ARGB or RGB pixels on both sides. Returns
@@ -53,20 +28,4 @@ struct Rows
 // The same with the image's rows made by rows.line.
 bool draw (juce::Graphics& g, const Rows& rows, const juce::AffineTransform& transform);
 
-// Where JUCE would fill image under transform (context units) into g's ARGB frame resampled: the frame,
-// the clip it fills through (the region cut by the image's outline), the whole transform to the frame's
-// pixels and the opacity's level. Only under a software renderer, outside a transparency layer, for an
-// ARGB image JUCE does not blit plainly; nothing anywhere else, JUCE's call then drawing it.
-struct Resampled
-{
-    using ClipRegion =
-        juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::EdgeTableRegion;
-
-    juce::Image frame;
-    juce::ReferenceCountedObjectPtr<ClipRegion> clip; // its edgeTable is filled through; null, nothing to fill
-    juce::AffineTransform toFrame;
-    int alpha = 0;
-};
-std::optional<Resampled> resampledInto (juce::Graphics& g, const juce::Image& image,
-                                        const juce::AffineTransform& transform);
 } // namespace FrameBlit

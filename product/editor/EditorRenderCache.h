@@ -1,65 +1,57 @@
 #pragma once
 
+#include "EditorAxisAlignedResampler.h"
+#include "EditorDevicePixels.h"
+#include "EditorHeldLayers.h"
+#include "EditorMaskCompositor.h"
+#include "EditorTurnedLayerFill.h"
+
 #include <juce_graphics/juce_graphics.h>
 
-#include <memory>
 #include <utility>
 #include <vector>
 
-// Scene layers resampled once to their exact device pixels and blitted from then on.
+// The render cache: the scene's layers drawn into JUCE's software renderer as JUCE draws them (to the
+// byte where its arithmetic is copied, within a level or two where a sample lands a 256th of a pixel
+// apart), at a fraction of the cost. Drawing a layer scaled (a UI scale of 1.5, 2x art at 0.75) sends
+// every pixel of it through JUCE's bilinear filter on every repaint; the parts below do less work for
+// the same pixels. The painting code calls draw and drawMasked, which pick the part:
 //
-// Drawing a layer scaled (a UI scale of 1.5, or 2x art at 0.75) sends every pixel through JUCE's bilinear
-// path, every time the region is repainted. Here a layer whose whole transform (placement, scene
-// transform, design mapping and display scale) was also asked for in an earlier paint is rendered once
-// into an image of its on-screen size, by the same JUCE call, and blitted at an integer device position
-// while nothing of that transform changes. Layers in motion are drawn directly, as before.
+//   held layers             a layer whose whole transform (placement, scene transform, design mapping,
+//   (EditorHeldLayers)      display scale) is asked for in a third paint: rendered once at its device
+//                           pixels, blitted from then on; let go after ten seconds unused.
+//   axis-aligned resampler  a layer that only scales and moves (the room's squash, the drummer's bounce,
+//   (EditorAxisAligned-     the tom's lift, the ripples): JUCE's filter in two passes, across into
+//    Resampler)             columns kept while the placement across holds, down into the frame as it is
+//                           blitted; what is clear is skipped by maps of clear blocks.
+//   turned-layer fill       any other transform (the mics' tilt, the kick leg, the dial): JUCE's fill of
+//   (EditorTurnedLayerFill) a transformed image, sample for sample, over the image's visible part,
+//                           skipping samples that read only clear pixels; also renders the held layers.
+//   mask compositor         drawMasked (the dissolves of the room, the head and the lip): the layer
+//   (EditorMaskCompositor)  times JUCE's coverage of the mask, composed offscreen and blitted, instead of
+//                           JUCE's clip by an image (a per-pixel region copied for every drawing under it).
 //
-// A layer moved only along the axes (the room's squash, the drummer's bounce, the tom's lift) is
-// resampled in two passes: across, once for as long as its horizontal placement holds, into an image
-// of its device columns by the layer's rows, kept unrounded; then down, on every paint, each device row
-// a blend of two of those rows. JUCE's bilinear filter is separable in the same way, so the pixels are
-// its own but for where a sample lands to 1/256 of a pixel.
+// JUCE's own calls draw the rest: art that lands on whole device pixels (JUCE blits it, and a copy would
+// only cost memory), and contexts the parts can't take. Under the parts, the frame fill (EditorFrameBlit)
+// writes what JUCE blits plainly straight into its frame, whole runs at a time; EditorJuceRenderer holds
+// every reach into JUCE's renderer and every copy of its arithmetic; EditorDevicePixels what the parts
+// share, and makes every image and level buffer they hold.
 //
-// A masked layer (a crossfade) is composed offscreen, layer times mask, and blitted: clipping by an image
-// makes JUCE build a per-pixel clip region and copy it for every drawing under it, which at a pixel scale
-// of 2 costs hundreds of milliseconds a frame. The mask levels come from the same sampler JUCE's clip uses.
+// Device pixels are only addressable through JUCE's software renderer, and are worked in as the context's
+// transform places them, each axis at its own scale (a window's size rounded to whole device pixels
+// scales the two a little apart) and from an origin that may fall between device pixels (a child below
+// a title bar at a display scale of 1.25). With any other renderer, or a turned or mirrored context,
+// both calls draw as a plain Graphics would.
 //
-// Device pixels are only addressable through JUCE's software renderer, and are worked in here as the
-// context's transform places them, each axis at its own scale (a window's size rounded to whole device
-// pixels scales the two a little apart) and from an origin that may fall between device pixels (a child
-// below a title bar at a display scale of 1.25). With any other renderer, or a turned or mirrored
-// context, both calls draw as a plain Graphics would.
+// What it buys (the paint bench's drum loop replayed tick by tick at 840x630, pixel scale 2, in % of one
+// core; knob turned / knob still):
+//   every layer through JUCE's own calls                        319 % / 82 %
+//   the parts deciding what to draw, JUCE's fill writing it      98 % / 29 %
+//   as shipped, with the frame fill and the SIMD kernels         62 % / 15 %
+// The parts' algorithms are most of the win; writing the pixels ourselves buys the rest through the kernels.
 class LayerRenderCache
 {
-    // An allocator whose elements a vector's resize leaves unset.
-    template <typename T>
-    struct Unset : std::allocator<T>
-    {
-        template <typename U>
-        struct rebind
-        {
-            using other = Unset<U>;
-        };
-        Unset() = default;
-        template <typename U>
-        Unset (const Unset<U>&) noexcept
-        {
-        }
-        template <typename U>
-        void construct (U* p) noexcept
-        {
-            ::new ((void*) p) U;
-        }
-        template <typename U, typename... Args>
-        void construct (U* p, Args&&... args)
-        {
-            ::new ((void*) p) U (std::forward<Args> (args)...);
-        }
-    };
-
 public:
-    LayerRenderCache();
-
     // Draws image stretched over rect (design pixels) under toScreen (design to editor pixels) at
     // opacity: what g.addTransform (toScreen), g.setOpacity (opacity) and g.drawImage (image, rect,
     // stretchToFit) draw.
@@ -76,7 +68,8 @@ public:
     void nextPaint();
     void clear();
 
-    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last few images asked.
+    // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last
+    // few images asked.
     bool isOpaque (const juce::Image&);
 
     // The image less its fully transparent edges, with a margin the resampler reads as the edge itself;
@@ -88,116 +81,16 @@ public:
     // Whether it does, and the area (context units) covers whole device pixels exactly.
     static bool coversWholePixels (juce::Graphics&, juce::Rectangle<float> area);
 
-    // What JUCE's drawImageTransformed at full opacity draws of source under transform into target,
-    // clipped to clip, which must be transparent there; pixels whose samples are all transparent are
-    // not touched. Returns the bounds of the pixels it made non-zero.
-    static juce::Rectangle<int> drawTurned (juce::Image& target, juce::Rectangle<int> clip, const juce::Image& source,
-                                            const juce::AffineTransform& transform);
-
-    // Rendered layers and their bytes, for tests and benches.
+    // Held layers and their bytes, and the bytes of kept columns, for tests and benches.
     int renderedLayers() const;
     size_t renderedBytes() const;
-    // The bytes held for layers moved along the axes.
     size_t columnBytes() const;
 
 private:
-    struct Entry
-    {
-        juce::Image source;
-        juce::AffineTransform toDevice; // source pixels to device pixels
-        juce::Rectangle<int> area;      // the device pixels the layer covers
-        juce::Image pixels;             // invalid until the same draw has been asked for in a few paints
-        int lastPaint = 0;
-        int paints = 0; // how many paints asked for it
-    };
-
-    // The layer's device pixels when they are rendered (or now become so), else nullptr; visible is
-    // the part of the device this paint covers.
-    const Entry* rendered (const juce::Image& source, const juce::AffineTransform& toDevice,
-                           juce::Rectangle<int> visible);
-    // The layer's device columns at full source height, kept while its horizontal placement holds.
-    struct Columns
-    {
-        juce::Image source;
-        float scale = 1.0f, offset = 0.0f; // source x from device x
-        juce::Range<int> span;             // device columns
-        int rows = 0;                      // the source's
-        int channels = 4;                  // an RGB source's 3, else ARGB's 4
-        // Per channel in the source's byte order, 256 times the level, span wide by rows high; empty until
-        // asked for twice. Rows not yet made are left unset rather than cleared.
-        std::vector<juce::uint16, Unset<juce::uint16>> levels;
-        std::vector<juce::uint8> filled; // per row, whether it is made
-        // Per row of a layer with alpha, a bit per block of columns that is not wholly clear.
-        std::vector<juce::uint64> blocks;
-        int blockWords = 0; // per row
-        int lastPaint = 0;
-        int paints = 0;
-    };
-
-    // device, here and below: the context's transform to the device pixels the cache works in.
-    // Draws an axis-aligned layer from its columns; false when it is not (yet) drawn that way.
-    bool drawAxisAligned (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& source,
-                          const juce::AffineTransform& toDevice, juce::Rectangle<int> clip, float opacity);
-    // rows: the source rows this draw reads, all that a placement made for it alone is filled in.
-    const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows);
-    void fillColumns (Columns&, juce::Range<int> rows);
-    void composeMasked (juce::Graphics&, const juce::AffineTransform& device, const juce::Image& mask,
-                        const juce::AffineTransform& maskToDevice, juce::Rectangle<int> area, juce::Range<int> clipRow,
-                        const Entry* layer, const juce::Image& source, const juce::AffineTransform& toDevice);
-
-    // A mask moved only along the axes, sampled in two passes as JUCE's filler samples it: the columns
-    // of the clip's rows under the area, then each device row of it.
-    void startMaskRows (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice,
-                        juce::Rectangle<int> area, juce::Range<int> clipRow);
-    const juce::uint16* maskAcrossRow (const juce::Image::BitmapData& mask, int row);
-    void maskRow (const juce::Image::BitmapData& mask, const juce::AffineTransform& maskToDevice, int y,
-                  juce::uint8* out);
-
-    std::vector<Entry> entries;
-    std::vector<Columns> columns;
-    Columns oneOff;                                  // the columns of a placement that moves across every paint
-    std::vector<int> columnLeft, columnRight;        // per device column: the byte offsets of its two source pixels
-    std::vector<juce::uint32> columnWeight;          // and the weight of the right one
-    std::vector<int> rowUpper;                       // per device row being drawn: the source row above it
-    std::vector<juce::uint32> rowWeight;             // and the weight of the one below
-    juce::Image moved, movedOpaque;                  // the same rows for another renderer to draw
-    juce::Path shownBands;                           // the device rectangles of a layer's resampled pixels
-    std::vector<juce::Range<int>> bandRuns;          // every band's runs, one band after another
-    std::vector<int> bandFirstRun;                   // per band, where its runs start there; then the end
-    std::vector<juce::uint8> madeRow;                // one device row of them, resampled down
-    std::vector<juce::uint64> bandBlocks;            // the blocks not clear behind a band of device rows
-    std::vector<juce::Range<int>> runs, pendingRuns; // the columns resampled in a band, and in those above it
-    juce::Image scratch;                             // a masked layer's pixels, composed
-    juce::Image turned;                              // a turned layer's device pixels
-    std::vector<juce::uint8> maskLevels;             // the mask's coverage over the same pixels
-    std::vector<juce::uint32> opaqueRow;             // one row of an opaque layer as ARGB
-    std::vector<int> maskColumnLeft;                 // per device column under the area: the mask column on its left
-    std::vector<juce::uint32> maskColumnWeight;      // and the weight of the one to its right
-    std::vector<juce::uint16> maskAcross;            // per mask row, 256 times its level at those columns
-    std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
-    int maskStart = 0, maskWidth = 0;
-    int paintNumber = 1;
     // Images asked about, kept so their pixel data, compared by address, stays alive.
     std::vector<std::pair<juce::Image, bool>> opaqueChecked;
-    struct Cropped
-    {
-        juce::Image source, part;
-        juce::Point<int> origin;
-        std::vector<juce::uint8> live; // of the part, once it is drawn turned
-    };
-    std::vector<Cropped> cropped;
-    Cropped& cropOf (const juce::Image&);
-    // The crop's map of how far each block is from a visible pixel, made when first asked for.
-    static const std::vector<juce::uint8>& liveBlocksOf (Cropped&);
-    // Per source row, a bit per block of source columns that is not wholly clear.
-    struct ClearMap
-    {
-        juce::Image source;
-        std::vector<juce::uint64> bits;
-        int words = 0; // per row
-    };
-    std::vector<ClearMap> clearMaps;
-    const ClearMap& clearMapOf (const juce::Image&);
-    std::vector<int> blockSourceFirst, blockSourceLast; // per block of device columns: the source blocks it reads
-    juce::Rectangle<int> turnedDirty;                   // the only pixels of turned that are not transparent
+    HeldLayers heldLayers;
+    AxisAlignedResampler axisAligned;
+    TurnedLayerFill turnedFill;
+    MaskCompositor maskCompositor;
 };

@@ -23,7 +23,7 @@ class VuskProcessor;
 // The class is spread over files by concern: PluginEditor.cpp (frame, modes, layout, timer),
 // EditorCodeMode.cpp, EditorMapping.cpp (design mapping and the scene's geometry), EditorMasks.cpp,
 // EditorPlaces.cpp, EditorPainting.cpp, EditorWarming.cpp and EditorAnimation.cpp (the tick, a step per
-// element); EditorRenderCache.cpp holds the pre-resampled layers.
+// element). The layers are drawn through the render cache (EditorRenderCache.h, which names its parts).
 class VuskEditor : public zq::EditorBase
 {
 public:

@@ -35,5 +35,19 @@ inline bool plainKernelsForced() noexcept
     }();
     return forced;
 }
+
+// Whether the hand-written kernels for SSE4.1, and for AVX2, run: the CPU has the extension and the plain
+// code is not forced.
+inline bool hasSse41() noexcept
+{
+    static const bool has = ! plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("sse4.1") != 0);
+    return has;
+}
+
+inline bool hasAvx2() noexcept
+{
+    static const bool has = ! plainKernelsForced() && (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") != 0);
+    return has;
+}
 } // namespace vusk
 #endif

@@ -3,6 +3,7 @@
 // fractional scales and at a pixel scale of 2; it holds only layers that stay put, and the scene shows
 // every change of state even after its layers are held.
 #include "EditorProbe.h"
+#include "EditorTurnedLayerFill.h"
 #include "PictureDifference.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
@@ -419,7 +420,7 @@ TEST (RenderCache, TurnedLayersAreJucesOwnPixels)
                 g.drawImageTransformed (art, transform);
             }
             juce::Image ours (juce::Image::ARGB, 400, 400, true, juce::SoftwareImageType());
-            const auto written = LayerRenderCache::drawTurned (ours, region, art, transform);
+            const auto written = TurnedLayerFill::drawInto (ours, region, art, transform);
 
             const juce::Image::BitmapData a (juce, juce::Image::BitmapData::readOnly);
             const juce::Image::BitmapData b (ours, juce::Image::BitmapData::readOnly);
