@@ -4,6 +4,12 @@
 
 namespace
 {
+// A position in whole 1/256 pixels, cut towards zero, as renderImage takes the transform's translation.
+int inSubpixels (float position) noexcept
+{
+    return (int) (position * 256.0f);
+}
+
 using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
 using Context = juce::RenderingHelpers::StackBasedLowLevelGraphicsContext<SavedState>;
 using EdgeTableRegion = SavedState::EdgeTableRegionType;
@@ -55,14 +61,13 @@ bool blitsPlainly (const juce::AffineTransform& t, juce::Graphics::ResamplingQua
         return false;
     // The bits of a position in 1/256 pixels that are set from an eighth of a pixel past a whole one on.
     constexpr int offAWholePixel = 224;
-    const auto tx = (int) (t.getTranslationX() * 256.0f);
-    const auto ty = (int) (t.getTranslationY() * 256.0f);
+    const auto tx = inSubpixels (t.getTranslationX()), ty = inSubpixels (t.getTranslationY());
     return quality == juce::Graphics::lowResamplingQuality || ((tx | ty) & offAWholePixel) == 0;
 }
 
 juce::Point<int> plainBlitPosition (const juce::AffineTransform& t) noexcept
 {
-    return { ((int) (t.getTranslationX() * 256.0f) + 128) >> 8, ((int) (t.getTranslationY() * 256.0f) + 128) >> 8 };
+    return { (inSubpixels (t.getTranslationX()) + 128) >> 8, (inSubpixels (t.getTranslationY()) + 128) >> 8 };
 }
 
 std::optional<Frame> Frame::of (juce::Graphics& g)
