@@ -16,12 +16,18 @@ namespace zq
 // a cache that lets go of megabytes and asks for the same sizes again gets them from its heap, where they
 // stay. These never pass through malloc, and nothing process-wide is changed: a host's allocator is left
 // as its host set it. New pages read as zero.
+//
+// A block made to be recycled (a cache's buffers, made and let go many times a second while the scene
+// moves) is not unmapped at once when freed: it is kept for the next recycled block asked for, which takes
+// it zeroed, and given back to the system after a few calls of trimKept (which a cache makes at each paint)
+// or a second, whichever comes first. Pages mapped afresh are faulted in one by one, several times the
+// cost of clearing pages still resident. What is kept stays under a few frames' worth of megabytes.
 class PageBlock
 {
 public:
     PageBlock() noexcept = default;
     // At least bytes of zeroed memory; none for 0. Throws std::bad_alloc when the system has none.
-    explicit PageBlock (size_t bytes);
+    explicit PageBlock (size_t bytes, bool recycled = false);
     ~PageBlock();
 
     PageBlock (PageBlock&& other) noexcept;
@@ -38,20 +44,26 @@ public:
 
     // The system's page size.
     static size_t pageSize() noexcept;
-    // Bytes of every block alive in the process, for tests and benches.
+    // Bytes of every block alive in the process, and of those kept for recycling, for tests and benches.
     static size_t bytesMapped() noexcept;
+    static size_t bytesKept() noexcept;
+
+    // Ages what is kept for recycling, giving back what has waited long enough; giveBackKept gives back all.
+    static void trimKept() noexcept;
+    static void giveBackKept() noexcept;
 
 private:
     void* base = nullptr;
     size_t mapped = 0;
+    bool recycled = false;
 
     JUCE_DECLARE_NON_COPYABLE (PageBlock)
 };
 
 // A growable run of trivially copyable values in pages of its own: what a std::vector of them offers a
 // buffer that is resized and written in place. Elements added by a resize read as zero only where their
-// pages are new; capacity() counts every element the pages hold.
-template <typename T>
+// pages are new; capacity() counts every element the pages hold. Recycled: its pages are recycled blocks.
+template <typename T, bool Recycled = false>
 class PageArray
 {
     static_assert (std::is_trivially_copyable_v<T>, "the pages are moved and zeroed as bytes");
@@ -74,7 +86,13 @@ public:
     void resize (size_t n)
     {
         if (n > capacity())
-            block.resize (juce::jmax (n, capacity() + capacity() / 2) * sizeof (T));
+        {
+            const auto bytes = juce::jmax (n, capacity() + capacity() / 2) * sizeof (T);
+            if (block.data() == nullptr)
+                block = PageBlock (bytes, Recycled);
+            else
+                block.resize (bytes);
+        }
         count = n;
     }
     // No elements, the pages given back.
@@ -109,11 +127,16 @@ private:
 // software renderer, so pixels come out exactly as with SoftwareImageType:
 //     juce::Image image (juce::Image::ARGB, width, height, true, zq::PagedImageType());
 //     auto held = zq::PagedImageType().convert (decoded);
+// Images of recycled blocks: PagedImageType (true).
 class PagedImageType : public juce::ImageType
 {
 public:
+    explicit PagedImageType (bool recycledPages = false) noexcept : recycled (recycledPages) {}
     juce::ImagePixelData::Ptr create (juce::Image::PixelFormat, int width, int height, bool clear) const override;
     int getTypeID() const override;
+
+private:
+    bool recycled;
 };
 
 // Whether an image's pixels are in pages of their own.

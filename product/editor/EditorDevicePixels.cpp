@@ -58,7 +58,7 @@ void blit (juce::Graphics& g, const juce::AffineTransform& device, const juce::I
 juce::Image newImage (juce::Image::PixelFormat format, int width, int height)
 {
     // New pages are clear already.
-    return { format, width, height, false, zq::PagedImageType() };
+    return { format, width, height, false, zq::PagedImageType (true) };
 }
 
 size_t bytesOf (const juce::Image& image)

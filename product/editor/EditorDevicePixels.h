@@ -74,7 +74,7 @@ private:
 };
 
 // Levels a part keeps per device pixel (kept columns, a mask's coverage): every such buffer is one of these,
-// in pages of its own, so that letting it go gives the memory back to the system.
+// in recycled pages of its own, so that letting it go gives the memory back to the system.
 template <typename T>
-using Levels = zq::PageArray<T>;
+using Levels = zq::PageArray<T, true>;
 } // namespace DevicePixels

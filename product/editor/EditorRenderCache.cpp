@@ -55,6 +55,7 @@ void LayerRenderCache::nextPaint (double now)
     axisAligned.nextPaint (now);
     turnedFill.letGoUnused (now);
     maskCompositor.letGoUnused (now);
+    zq::PageBlock::trimKept();
 }
 
 void LayerRenderCache::letGoUnused (double now)
@@ -63,6 +64,14 @@ void LayerRenderCache::letGoUnused (double now)
     axisAligned.letGoUnused (now);
     turnedFill.letGoUnused (now);
     maskCompositor.letGoUnused (now);
+    zq::PageBlock::trimKept();
+}
+
+LayerRenderCache::~LayerRenderCache()
+{
+    // What the parts free is kept for recycling, which nothing would trim once the editor is gone.
+    clear();
+    zq::PageBlock::giveBackKept();
 }
 
 void LayerRenderCache::clear()

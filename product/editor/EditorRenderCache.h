@@ -54,6 +54,8 @@
 class LayerRenderCache
 {
 public:
+    LayerRenderCache() = default;
+    ~LayerRenderCache();
     // Draws image stretched over rect (design pixels) under toScreen (design to editor pixels) at
     // opacity: what g.addTransform (toScreen), g.setOpacity (opacity) and g.drawImage (image, rect,
     // stretchToFit) draw.

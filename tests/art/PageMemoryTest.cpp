@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -164,6 +165,98 @@ TEST (PageArray, GrowsKeepingItsValuesAndGivesItsPagesBack)
     levels.clear();
     EXPECT_EQ (levels.size(), 0u);
     EXPECT_EQ (levels.capacity(), 0u);
+    EXPECT_EQ (zq::PageBlock::bytesMapped(), before);
+}
+
+// A cache's buffers, freed and asked for again paint after paint, come back from pages still resident and
+// cleared; what waits is given back after a few trims, and never grows past a few frames' worth.
+TEST (PageBlock, RecycledPagesAreTakenAgainClearAndGivenBackAfterAFewTrims)
+{
+    zq::PageBlock::giveBackKept();
+    const auto page = zq::PageBlock::pageSize();
+    const auto before = zq::PageBlock::bytesMapped();
+    const size_t bytes = (size_t) (5 << 20) + 7;
+
+    const void* where = nullptr;
+    size_t mapped = 0;
+    {
+        zq::PageBlock block (bytes, true);
+        std::memset (block.data(), 0xa5, block.size());
+        where = block.data();
+        mapped = block.size();
+    }
+    EXPECT_EQ (zq::PageBlock::bytesKept(), mapped);
+    EXPECT_EQ (zq::PageBlock::bytesMapped(), before + mapped);
+
+    // The same size, a smaller and a larger one: each takes what is kept, cleared to its end.
+    for (const size_t asked : { bytes, bytes / 3, bytes * 2 })
+    {
+        SCOPED_TRACE (asked);
+        zq::PageBlock block (asked, true);
+        EXPECT_EQ (zq::PageBlock::bytesKept(), 0u);
+        EXPECT_EQ (zq::PageBlock::bytesMapped(), before + block.size());
+        EXPECT_TRUE (allBytesAre (block.data(), block.size(), 0));
+        if (asked == bytes)
+        {
+            EXPECT_EQ (block.data(), where);
+        }
+        std::memset (block.data(), 0x5a, block.size());
+        where = block.data();
+        mapped = block.size();
+    }
+
+    // A block not made for recycling is not kept.
+    {
+        zq::PageBlock plain (page);
+    }
+    EXPECT_EQ (zq::PageBlock::bytesKept(), mapped);
+
+    for (int trim = 0; trim < 8; ++trim)
+        zq::PageBlock::trimKept();
+    EXPECT_EQ (zq::PageBlock::bytesKept(), mapped) << "given back before a few paints went by";
+    zq::PageBlock::trimKept();
+    EXPECT_EQ (zq::PageBlock::bytesKept(), 0u);
+    EXPECT_EQ (zq::PageBlock::bytesMapped(), before);
+    EXPECT_FALSE (anyPageMapped (where, mapped));
+
+    // Many freed at once: the oldest go back at once past the budget.
+    {
+        std::vector<zq::PageBlock> blocks;
+        for (int i = 0; i < 40; ++i)
+            blocks.emplace_back ((size_t) 4 << 20, true);
+    }
+    EXPECT_GT (zq::PageBlock::bytesKept(), 0u);
+    EXPECT_LE (zq::PageBlock::bytesKept(), (size_t) 64 << 20);
+    EXPECT_EQ (zq::PageBlock::bytesMapped(), before + zq::PageBlock::bytesKept());
+    zq::PageBlock::giveBackKept();
+    EXPECT_EQ (zq::PageBlock::bytesMapped(), before);
+}
+
+// A recycled array and image keep the plain ones' behaviour and give their pages to the next.
+TEST (PageArray, RecycledArraysAndImagesPassTheirPagesOn)
+{
+    zq::PageBlock::giveBackKept();
+    const auto before = zq::PageBlock::bytesMapped();
+    {
+        zq::PageArray<juce::uint16, true> levels;
+        levels.resize (300000);
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = (juce::uint16) i;
+        levels.resize (600000);
+        for (size_t i = 0; i < 300000; ++i)
+            ASSERT_EQ (levels[i], (juce::uint16) i);
+    }
+    const auto kept = zq::PageBlock::bytesKept();
+    EXPECT_GT (kept, 0u);
+    {
+        juce::Image image (juce::Image::ARGB, 700, 400, true, zq::PagedImageType (true));
+        EXPECT_TRUE (zq::isPaged (image));
+        EXPECT_LT (zq::PageBlock::bytesKept(), kept);
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        EXPECT_TRUE (allBytesAre (data.data, (size_t) data.lineStride * 400, 0));
+        EXPECT_TRUE (zq::isPaged (image.createCopy()));
+    }
+    zq::PageBlock::giveBackKept();
     EXPECT_EQ (zq::PageBlock::bytesMapped(), before);
 }
 
