@@ -18,11 +18,7 @@ namespace
 {
 // Sources whose clear blocks are remembered: every layer of the scene at one density.
 constexpr size_t clearMapsRemembered = 64;
-// Kept columns are held to this many frames' worth of the largest area drawn into, the least lately used
-// making room: a sweep of the knob keeps columns for every room it passes.
-constexpr size_t columnFrames = 12;
-// How many columns' storage, of at most a frame's worth together, is kept for the next placements' once
-// let go, and for how long at most.
+// How many columns' storage is kept for the next placements' once let go, and for how long at most.
 constexpr size_t spareCount = 4;
 constexpr double spareSeconds = 0.25;
 // Device rows of an axis-aligned layer that share the columns resampled and blitted, and the columns
@@ -140,16 +136,9 @@ void AxisAlignedResampler::letGoUnused (double time)
                                        }),
                        spareLevels.end());
     // A growth's columns, let go a few paints after it has grown on, make the storage of the next ones.
-    size_t spareBytes = 0;
-    for (const auto& spare : spareLevels)
-        spareBytes += spare.levels.bytes();
     for (auto& c : columns)
-        if (unused (c) && c.paints < 3 && c.levels.capacity() > 0 && spareLevels.size() < spareCount
-            && spareBytes + c.levels.bytes() <= frameBytes())
-        {
-            spareBytes += c.levels.bytes();
+        if (unused (c) && c.paints < 3 && c.levels.capacity() > 0 && spareLevels.size() < spareCount)
             spareLevels.push_back ({ std::move (c.levels), paintNumber, now });
-        }
     columns.erase (std::remove_if (columns.begin(), columns.end(), unused), columns.end());
     if (now - scratchUsed > unusedSeconds)
     {
@@ -159,38 +148,8 @@ void AxisAlignedResampler::letGoUnused (double time)
     }
 }
 
-size_t AxisAlignedResampler::frameBytes() const
-{
-    return largestClip * 4;
-}
-
-bool AxisAlignedResampler::makeRoomFor (const Columns& keep, size_t bytes)
-{
-    // The columns used least lately go first; none that this paint has drawn.
-    size_t kept = 0;
-    for (const auto& c : columns)
-        kept += c.levels.size() * sizeof (juce::uint16);
-    while (kept + bytes > columnFrames * frameBytes())
-    {
-        Columns* oldest = nullptr;
-        for (auto& c : columns)
-            if (&c != &keep && ! c.levels.empty() && c.lastPaint != paintNumber
-                && (oldest == nullptr || c.lastUsed < oldest->lastUsed))
-                oldest = &c;
-        if (oldest == nullptr)
-            return false;
-        kept -= oldest->levels.size() * sizeof (juce::uint16);
-        // Back to a candidate, its rows to be made again if it comes back.
-        oldest->levels = {};
-        oldest->filled.clear();
-        oldest->paints = 0;
-    }
-    return true;
-}
-
 void AxisAlignedResampler::clear()
 {
-    largestClip = 0;
     columns.clear();
     oneOff = {};
     spareLevels.clear();
@@ -222,7 +181,6 @@ bool AxisAlignedResampler::draw (juce::Graphics& g, const juce::AffineTransform&
         || (source.getFormat() != juce::Image::ARGB && source.getFormat() != juce::Image::RGB))
         return false;
 
-    largestClip = juce::jmax (largestClip, (size_t) clip.getWidth() * (size_t) clip.getHeight());
     const auto layerArea = areaOf (source, toDevice);
     const auto area = layerArea.getIntersection (clip);
     const int w = area.getWidth();
@@ -453,10 +411,7 @@ const AxisAlignedResampler::Columns* AxisAlignedResampler::columnsFor (const juc
 
         // A placement asked for in a second paint holds (a bounce or a squash moves only down) and keeps
         // its columns, each row made when first read.
-        if (found->paints >= 2
-            && (! found->levels.empty()
-                || makeRoomFor (*found, (size_t) span.getLength() * (size_t) source.getHeight()
-                                            * (size_t) channelsOf (source) * sizeof (juce::uint16))))
+        if (found->paints >= 2)
         {
             fillColumns (*found, rows);
             return found;

@@ -8,8 +8,7 @@
 // bounce, the tom's lift, the ripples' growth) resampled in the two halves of JUCE's bilinear filter,
 // which is separable. Across, once for as long as its horizontal placement holds: its device columns by
 // the layer's rows, kept unrounded (the kept columns), each row made when first read; a placement that
-// changes every paint has its columns made for that draw alone. Kept columns are let go unused for a few
-// seconds, and are kept to a few frames' worth together, the least lately used making room. Down, on every paint: each device row a
+// changes every paint has its columns made for that draw alone. Down, on every paint: each device row a
 // blend of two of those rows, made as the blit reaches it and written straight into the frame. So the
 // pixels are JUCE's own but for where a sample lands, to 1/256 of a pixel. Of a layer with clear parts
 // only the bands of rows and runs of column blocks that are not clear are resampled and blitted (the
@@ -61,11 +60,6 @@ private:
     };
     // rows: the source rows this draw reads, all that a placement made for it alone is filled in.
     const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows);
-    // Lets go of the kept columns not drawn in this paint, least lately used first, until bytes more fit
-    // the budget; false if they can't.
-    bool makeRoomFor (const Columns& keep, size_t bytes);
-    // The bytes of the largest area drawn into, at four a pixel.
-    size_t frameBytes() const;
     void fillColumns (Columns&, juce::Range<int> rows);
 
     // Per source row, a bit per block of source columns that is not wholly clear.
@@ -102,7 +96,6 @@ private:
     std::vector<juce::uint8> madeRow;                   // one device row of them, resampled down
     DevicePixels::ScratchImage moved, movedOpaque;      // the same rows for another renderer to draw
     int paintNumber = 1;
-    size_t largestClip = 0; // the most device pixels a draw has been clipped to
     double now = 0.0;
     double scratchUsed = 0.0; // when the one-off columns or the rows for another renderer were last used
 };
