@@ -19,7 +19,7 @@ test_packages=(
     xvfb xauth x11-apps x11-utils xdotool imagemagick
     valgrind python3 strace
     libxtst-dev
-    libasound2-plugins libjack-jackd2-dev twm
+    libasound2-plugins libjack-jackd2-dev twm xsettingsd gdb
     g++-aarch64-linux-gnu qemu-user
 )
 

@@ -136,7 +136,6 @@ void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& 
     setKnob (processor, 35.0f);
     auto editor = openEditor (processor, width, height);
     warm (*editor, scale);
-    VuskEditorProbe probe (*editor);
     auto image = frameImage (*editor, scale);
     paintFrame (*editor, image, scale);
 
@@ -149,22 +148,13 @@ void drumLoopRepaints (VuskProcessor& processor, const std::vector<TickMeters>& 
             if (turnKnob && i % 30 == 0)
                 setKnob (processor, knob[(i / 30) % std::size (knob)]);
             publish (processor, meters[i]);
-            probe.repaintLog().clear();
-            editor->stepForTool (tickSeconds);
-            if (probe.repaintLog().empty())
+            const auto regions = stepForRegions (*editor, tickSeconds);
+            if (regions.isEmpty())
                 continue;
-            juce::RectangleList<int> regions;
-            for (const auto& r : probe.repaintLog())
-                regions.add (r);
             evictCaches();
             const auto start = Clock::now();
             const auto startCpu = threadMs();
-            {
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (scale));
-                g.reduceClipRegion (regions);
-                editor->paintEntireComponent (g, true);
-            }
+            paintRegions (*editor, image, scale, regions);
             cpu += threadMs() - startCpu;
             ms.push_back (msSince (start));
             total += ms.back();

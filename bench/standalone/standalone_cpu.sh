@@ -12,82 +12,15 @@ set -euo pipefail
 app=$1
 player=$2
 seconds=${3:-30}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work/home"
-mkdir -p "$HOME/.config"
-# One server name for every run: JACK's registry has eight server slots and frees one only when a server
-# of the same name starts again.
-export JACK_DEFAULT_SERVER="vusk-bench"
-export JACK_NO_AUDIO_RESERVATION=1
-
-# A private X server (the harness's own way) and a window manager.
-# shellcheck source=../../tests/support/xvfb-session.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/xvfb-session.sh"
-start_xvfb 1600x1200x24 || { echo "Xvfb did not start"; exit 1; }
-pids+=("$xvfb_pid")
-# twm with fonts the bare server has, so that it starts; it iconifies as any ICCCM window manager does.
-printf 'TitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\nRandomPlacement\n' >"$work/twmrc"
-LC_ALL=C twm -f "$work/twmrc" >"$work/twm.log" 2>&1 &
-pids+=($!)
-
-# JACK paces everything: 48 kHz, 512-frame periods, no sound card.
-jackd --no-realtime -d dummy -r 48000 -p 512 -C 2 -P 2 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || { echo "jackd did not start:"; cat "$work/jackd.log"; exit 1; }
-"$player" >"$work/player.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q playing "$work/player.log" && break; sleep 0.1; done
-
-# ALSA's default device is JACK: the input takes the drum loop, the output goes to the dummy playback.
-cat >"$HOME/.asoundrc" <<'ASOUND'
-pcm.!default {
-    type plug
-    slave.pcm "jackio"
-}
-pcm.jackio {
-    type jack
-    playback_ports { 0 system:playback_1 1 system:playback_2 }
-    capture_ports { 0 vusk_drums:out_1 1 vusk_drums:out_2 }
-}
-ASOUND
-
-# The input not muted, on ALSA's default device at the JACK rate and period.
-cat >"$HOME/.config/Vusk.settings" <<'SETTINGS'
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="shouldMuteInput" val="0"/>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName="default"
-                 audioDeviceRate="48000.0" audioDeviceBufferSize="512"/>
-  </VALUE>
-</PROPERTIES>
-SETTINGS
-
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
-window=""
-for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --name '^Vusk$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window"; cat "$work/app.log"; exit 1; }
-
-# The editor at 840 x 630 inside JUCE's own decoration (a 4-pixel border and a 26-pixel title bar).
-xdotool windowsize --sync "$window" $((840 + 8)) $((630 + 30)) || true
+# shellcheck source=standalone-session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/standalone-session.sh"
+start_session "$player" 1600x1200
+open_app "$app"
+# The editor at 840 x 630.
+size_editor 840 630
 sleep 3
 
-connected=$(jack_lsp -c 2>/dev/null | grep -A3 '^vusk_drums:out_1' | grep -c '^ ' || true)
+connected=$(drums_connected)
 
 ticks=$(getconf CLK_TCK)
 # utime + stime of the process and of the main thread, in clock ticks.

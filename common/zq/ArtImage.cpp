@@ -1,6 +1,12 @@
 #include "ArtImage.h"
+#include "PageMemory.h"
+
+#include <png.h>
 
 #include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
 
 namespace zq
 {
@@ -47,9 +53,164 @@ const juce::Image& ArtImage::decode (int scale) const
 
     // A failed decode stays invalid and is simply tried again next time.
     if (! s.image.isValid() && s.data != nullptr && s.size > 0)
-        s.image = juce::ImageFileFormat::loadFrom (s.data, (size_t) s.size);
+        s.image = decodeBytes (s.data, (size_t) s.size);
 
     return s.image;
+}
+
+const juce::Image& ArtImage::adopt (int scale, const juce::Image& decoded) const
+{
+    if (scale < 1 || scale > 3)
+        return nothing();
+
+    auto& s = slots[(size_t) scale];
+
+    if (! s.image.isValid() && s.data != nullptr)
+        s.image = decoded;
+
+    return s.image;
+}
+
+namespace
+{
+// PNG decoding with the libpng JUCE decodes with and JUCE's own steps, each row straight into the image's
+// pages: JUCE's decoder would first fill a buffer of the whole image and then an image of its own, both
+// taken from malloc, which keeps them once freed. Errors jump back to where the decoding started, past
+// libpng's frames only: no C++ object lives in between.
+struct PngInput
+{
+    const juce::uint8* bytes;
+    size_t size, at;
+};
+
+void readInput (png_structp png, png_bytep out, png_size_t n)
+{
+    auto& in = *static_cast<PngInput*> (png_get_io_ptr (png));
+    if (n > in.size - in.at)
+        png_error (png, "truncated");
+    std::memcpy (out, in.bytes + in.at, n);
+    in.at += n;
+}
+
+[[noreturn]] void jumpBack (png_structp png, png_const_charp)
+{
+    std::longjmp (*static_cast<std::jmp_buf*> (png_get_error_ptr (png)), 1);
+}
+
+void ignoreWarning (png_structp, png_const_charp) {}
+
+struct PngHeader
+{
+    png_uint_32 width = 0, height = 0;
+    int interlace = 0;
+    bool alpha = false;
+};
+
+// The header, and the same conversions JUCE asks of libpng: 8 bits a channel, RGB, an alpha byte after.
+bool readHeader (png_structp png, png_infop info, std::jmp_buf& jump, PngHeader& header)
+{
+    if (setjmp (jump) != 0)
+        return false;
+
+    png_read_info (png, info);
+    int bitDepth = 0, colourType = 0;
+    png_get_IHDR (png, info, &header.width, &header.height, &bitDepth, &colourType, &header.interlace, nullptr,
+                  nullptr);
+    if (bitDepth == 16)
+        png_set_strip_16 (png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8)
+        png_set_expand (png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb (png);
+
+    png_bytep transparentAlpha = nullptr;
+    png_color_16p transparentColour = nullptr;
+    int transparent = 0;
+    png_get_tRNS (png, info, &transparentAlpha, &transparent, &transparentColour);
+    header.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparent != 0;
+    if (png_get_valid (png, info, PNG_INFO_tRNS) != 0)
+        png_set_expand (png);
+    png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info (png, info);
+    return true;
+}
+
+// Every row into the image as JUCE's decoder writes it: premultiplied ARGB with alpha, else RGB.
+bool readPixels (png_structp png, png_infop info, std::jmp_buf& jump, const PngHeader& header, png_bytep row,
+                 const juce::Image::BitmapData& out)
+{
+    if (setjmp (jump) != 0)
+        return false;
+
+    for (png_uint_32 y = 0; y < header.height; ++y)
+    {
+        png_read_row (png, row, nullptr);
+        const auto* in = row;
+        auto* pixel = out.getLinePointer ((int) y);
+        for (png_uint_32 x = 0; x < header.width; ++x, in += 4, pixel += out.pixelStride)
+        {
+            if (header.alpha)
+            {
+                auto* p = reinterpret_cast<juce::PixelARGB*> (pixel);
+                p->setARGB (in[3], in[0], in[1], in[2]);
+                p->premultiply();
+            }
+            else
+            {
+                reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (0, in[0], in[1], in[2]);
+            }
+        }
+    }
+    png_read_end (png, info);
+    return true;
+}
+
+juce::Image decodePng (const void* data, size_t size)
+{
+    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto* info = png != nullptr ? png_create_info_struct (png) : nullptr;
+    if (info == nullptr)
+    {
+        png_destroy_read_struct (&png, nullptr, nullptr);
+        return {};
+    }
+
+    std::jmp_buf jump;
+    PngInput input { static_cast<const juce::uint8*> (data), size, 0 };
+    png_set_error_fn (png, &jump, jumpBack, ignoreWarning);
+    png_set_read_fn (png, &input, readInput);
+
+    juce::Image image;
+    PngHeader header;
+    if (readHeader (png, info, jump, header) && header.interlace == PNG_INTERLACE_NONE && header.width > 0
+        && header.height > 0 && header.width <= (1u << 16) && header.height <= (1u << 16))
+    {
+        image = juce::Image (header.alpha ? juce::Image::ARGB : juce::Image::RGB, (int) header.width,
+                             (int) header.height, false, PagedImageType());
+        std::vector<png_byte> row ((size_t) header.width * 4);
+        const juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+        if (readPixels (png, info, jump, header, row.data(), out))
+            image.getProperties()->set ("originalImageHadAlpha", header.alpha);
+        else
+            image = {};
+    }
+    else if (header.interlace != PNG_INTERLACE_NONE)
+    {
+        // Interlaced rows come in passes: JUCE's decoder takes those, and the pages a copy.
+        image = PagedImageType().convert (juce::ImageFileFormat::loadFrom (data, size));
+    }
+
+    png_destroy_read_struct (&png, &info, nullptr);
+    return image;
+}
+} // namespace
+
+juce::Image ArtImage::decodeBytes (const void* data, size_t size)
+{
+    if (data != nullptr && size >= 8 && png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) == 0)
+        return decodePng (data, size);
+    // Any other format JUCE reads, copied into pages.
+    return PagedImageType().convert (juce::ImageFileFormat::loadFrom (data, size));
 }
 
 int ArtImage::densityFor (float pixelScale) const
@@ -159,6 +320,17 @@ std::int64_t ArtImage::releaseDecoded() const
     }
 
     return freed;
+}
+
+std::int64_t ArtImage::decodedBytes() const
+{
+    std::int64_t bytes = 0;
+
+    for (auto& s : slots)
+        if (s.image.isValid())
+            bytes += (std::int64_t) juce::Image::BitmapData (s.image, juce::Image::BitmapData::readOnly).size;
+
+    return bytes;
 }
 
 } // namespace zq

@@ -30,6 +30,15 @@ public:
     // The image of one density (1..3), decoded on first use; invalid when it cannot be.
     const juce::Image& decode (int scale) const;
 
+    // The image of one density as decode would give it, decoded elsewhere (on another thread) from this
+    // density's bytes: kept unless the density is decoded already, and the one kept returned, so that a
+    // layer's pixels are held once however many hands decoded them. Invalid images are not kept.
+    const juce::Image& adopt (int scale, const juce::Image& decoded) const;
+
+    // Encoded art bytes decoded as the layers' images are: into pages of their own (PageMemory.h), which
+    // go back to the system as soon as the last image holding them is dropped.
+    static juce::Image decodeBytes (const void* data, size_t size);
+
     // The image to draw at a pixel scale: the smallest density that covers it, else the
     // nearest one, larger first. Invalid when the layer has no art or it does not decode.
     const juce::Image& forScale (float pixelScale) const;
@@ -51,6 +60,8 @@ public:
 
     // Drops every decoded image, keeping the encoded bytes; returns the bytes freed.
     std::int64_t releaseDecoded() const;
+    // The bytes of the decoded images' pixels.
+    std::int64_t decodedBytes() const;
 
     // The largest density registered; 0 means no art.
     int getMaxScale() const noexcept { return maxScale; }

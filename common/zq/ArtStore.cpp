@@ -95,4 +95,14 @@ std::int64_t ArtStore::releaseDecoded() const
     return freed;
 }
 
+std::int64_t ArtStore::decodedBytes() const
+{
+    std::int64_t bytes = 0;
+
+    for (const auto& entry : images)
+        bytes += entry.second->decodedBytes();
+
+    return bytes;
+}
+
 } // namespace zq

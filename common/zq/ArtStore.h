@@ -27,6 +27,8 @@ public:
 
     // Drops the decoded images of every layer; returns the bytes freed.
     std::int64_t releaseDecoded() const;
+    // The bytes of every layer's decoded images.
+    std::int64_t decodedBytes() const;
 
     const ArtManifest& getManifest() const noexcept { return manifest; }
     int getNumLayers() const noexcept { return (int) images.size(); }

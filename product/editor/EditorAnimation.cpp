@@ -153,6 +153,8 @@ void VuskEditor::stepTime (const FaceTick& tick)
 {
     clock += tick.dt;
     halfTick = ! halfTick;
+    // What the scene stopped drawing is given back even while nothing is painted.
+    renderCache.letGoUnused (clock);
 }
 
 void VuskEditor::stepMeterIntake (FaceTick& tick)

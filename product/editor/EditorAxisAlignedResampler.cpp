@@ -18,6 +18,9 @@ namespace
 {
 // Sources whose clear blocks are remembered: every layer of the scene at one density.
 constexpr size_t clearMapsRemembered = 64;
+// How many columns' storage is kept for the next placements' once let go, and for how long at most.
+constexpr size_t spareCount = 4;
+constexpr double spareSeconds = 0.25;
 // Device rows of an axis-aligned layer that share the columns resampled and blitted, and the columns
 // of a layer's row taken together in telling what is clear.
 constexpr int shownBand = 4;
@@ -112,23 +115,44 @@ VUSK_AVX2_CLONES void AxisAlignedResampler::blendRows (const juce::uint16* upper
     }
 }
 
-void AxisAlignedResampler::nextPaint()
+void AxisAlignedResampler::nextPaint (double time)
 {
     ++paintNumber;
+    letGoUnused (time);
+}
+
+void AxisAlignedResampler::letGoUnused (double time)
+{
+    now = time;
     // Columns asked for in two paints only were a growth that stood for two paints (the ripples do, in the
     // standalone), not a placement that comes back: kept as long as the others, they added up to a hundred
     // megabytes in the first ten seconds of drums.
-    columns.erase (
-        std::remove_if (columns.begin(), columns.end(),
-                        [this] (const Columns& c)
-                        { return paintNumber - c.lastPaint > (c.paints < 3 ? candidatePaints : unusedPaints); }),
-        columns.end());
+    const auto unused = [this] (const Columns& c)
+    { return now - c.lastUsed > unusedSeconds || (c.paints < 3 && paintNumber - c.lastPaint > candidatePaints); };
+    spareLevels.erase (std::remove_if (spareLevels.begin(), spareLevels.end(),
+                                       [this] (const Spare& spare) {
+                                           return paintNumber - spare.paint > candidatePaints
+                                                  || now - spare.time > spareSeconds;
+                                       }),
+                       spareLevels.end());
+    // A growth's columns, let go a few paints after it has grown on, make the storage of the next ones.
+    for (auto& c : columns)
+        if (unused (c) && c.paints < 3 && c.levels.capacity() > 0 && spareLevels.size() < spareCount)
+            spareLevels.push_back ({ std::move (c.levels), paintNumber, now });
+    columns.erase (std::remove_if (columns.begin(), columns.end(), unused), columns.end());
+    if (now - scratchUsed > unusedSeconds)
+    {
+        oneOff = {};
+        moved.release();
+        movedOpaque.release();
+    }
 }
 
 void AxisAlignedResampler::clear()
 {
     columns.clear();
     oneOff = {};
+    spareLevels.clear();
     clearMaps.clear();
     moved.release();
     movedOpaque.release();
@@ -139,6 +163,14 @@ size_t AxisAlignedResampler::columnBytes() const
     size_t bytes = oneOff.levels.capacity() * sizeof (juce::uint16);
     for (const auto& c : columns)
         bytes += c.levels.size() * sizeof (juce::uint16);
+    return bytes;
+}
+
+size_t AxisAlignedResampler::scratchBytes() const
+{
+    size_t bytes = moved.bytes() + movedOpaque.bytes();
+    for (const auto& spare : spareLevels)
+        bytes += spare.levels.bytes();
     return bytes;
 }
 
@@ -324,6 +356,7 @@ bool AxisAlignedResampler::draw (juce::Graphics& g, const juce::AffineTransform&
 
     // Where the fill can't write the frame itself (inside a transparency layer), JUCE draws the rows made
     // as an image.
+    scratchUsed = now;
     auto& rowsMade = opaque ? movedOpaque : moved;
     rowsMade.makeRoom (opaque ? juce::Image::RGB : juce::Image::ARGB, shown.getWidth(), shown.getHeight());
     const auto& target = rowsMade.image();
@@ -364,7 +397,8 @@ const AxisAlignedResampler::Columns* AxisAlignedResampler::columnsFor (const juc
                              {},
                              0,
                              paintNumber,
-                             0 });
+                             0,
+                             now });
         found = &columns.back();
     }
 
@@ -373,6 +407,7 @@ const AxisAlignedResampler::Columns* AxisAlignedResampler::columnsFor (const juc
         if (found->lastPaint != paintNumber || found->paints == 0)
             ++found->paints;
         found->lastPaint = paintNumber;
+        found->lastUsed = now;
 
         // A placement asked for in a second paint holds (a bounce or a squash moves only down) and keeps
         // its columns, each row made when first read.
@@ -384,6 +419,7 @@ const AxisAlignedResampler::Columns* AxisAlignedResampler::columnsFor (const juc
     }
 
     // One that changes every paint (a growth) has its columns made for this draw alone, over the rows it reads.
+    scratchUsed = now;
     oneOff.source = source;
     oneOff.scale = fromDevice.mat00;
     oneOff.offset = fromDevice.mat02;
@@ -402,6 +438,22 @@ void AxisAlignedResampler::fillColumns (Columns& c, juce::Range<int> rows)
     const int height = c.rows;
     // The one-off's storage only grows, so it is not moved every paint; rows are made as they are first read.
     const auto size = (size_t) width * (size_t) height * (size_t) c.channels;
+    if (c.levels.capacity() == 0 && ! spareLevels.empty())
+    {
+        // Rows are made before they are read, so storage used before serves as well as new: the smallest
+        // that holds them, else the largest, grown.
+        const auto fit = [size] (const Spare& a, const Spare& b)
+        {
+            const bool aHolds = a.levels.capacity() >= size, bHolds = b.levels.capacity() >= size;
+            return aHolds != bHolds ? aHolds
+                                    : (aHolds ? a.levels.capacity() < b.levels.capacity()
+                                              : a.levels.capacity() > b.levels.capacity());
+        };
+        const auto spare = std::min_element (spareLevels.begin(), spareLevels.end(), fit);
+        c.levels = std::move (spare->levels);
+        c.levels.resize (size);
+        spareLevels.erase (spare);
+    }
     if (c.levels.size() < size)
         c.levels.resize (size);
     if (c.filled.size() != (size_t) height)

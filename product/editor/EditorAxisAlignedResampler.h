@@ -27,11 +27,16 @@ public:
     static void blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f, juce::uint8* out,
                            int n) noexcept;
 
-    // Once at the start of every paint: the age by which kept columns are let go.
-    void nextPaint();
+    // Once at the start of every paint, with the editor's clock (seconds): counts the paint and lets go
+    // of what has gone unused.
+    void nextPaint (double now);
+    // Lets go of the kept columns, and the buffers of moving layers, unused since a few seconds before now.
+    void letGoUnused (double now);
     void clear();
     // The bytes held in kept columns.
     size_t columnBytes() const;
+    // The bytes of the buffers a moving layer is resampled through.
+    size_t scratchBytes() const;
 
 private:
     // A layer's device columns at full source height, kept while its horizontal placement holds.
@@ -51,6 +56,7 @@ private:
         int blockWords = 0; // per row
         int lastPaint = 0;
         int paints = 0;
+        double lastUsed = 0.0; // the editor's clock when it was last asked for
     };
     // rows: the source rows this draw reads, all that a placement made for it alone is filled in.
     const Columns* columnsFor (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Range<int> rows);
@@ -66,7 +72,16 @@ private:
     const ClearMap& clearMapOf (const juce::Image&);
 
     std::vector<Columns> columns;
-    Columns oneOff;                                     // the columns of a placement that moves across every paint
+    Columns oneOff; // the columns of a placement that moves across every paint
+    // The storage of columns let go, for the next placement's within a few paints: a growth asks for new
+    // columns every other paint, which from new pages would cost the faulting in of every page each time.
+    struct Spare
+    {
+        DevicePixels::Levels<juce::uint16> levels;
+        int paint = 0; // when it was let go
+        double time = 0.0;
+    };
+    std::vector<Spare> spareLevels;
     std::vector<ClearMap> clearMaps;                    // of the last few sources
     std::vector<int> columnLeft, columnRight;           // per device column: the byte offsets of its two source pixels
     std::vector<juce::uint32> columnWeight;             // and the weight of the right one
@@ -81,4 +96,6 @@ private:
     std::vector<juce::uint8> madeRow;                   // one device row of them, resampled down
     DevicePixels::ScratchImage moved, movedOpaque;      // the same rows for another renderer to draw
     int paintNumber = 1;
+    double now = 0.0;
+    double scratchUsed = 0.0; // when the one-off columns or the rows for another renderer were last used
 };

@@ -57,7 +57,16 @@ void blit (juce::Graphics& g, const juce::AffineTransform& device, const juce::I
 
 juce::Image newImage (juce::Image::PixelFormat format, int width, int height)
 {
-    return { format, width, height, true, juce::SoftwareImageType() };
+    // New pages are clear already.
+    return { format, width, height, false, zq::PagedImageType (true) };
+}
+
+size_t bytesOf (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    return (size_t) data.lineStride * (size_t) data.height;
 }
 
 bool ScratchImage::makeRoom (juce::Image::PixelFormat format, int width, int height)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "zq/PageMemory.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 // What the render cache's parts share: device pixels (where the context's transform puts them, how a
 // layer lands on them, how pixels made for them are blitted) and the big buffers they hold them in,
@@ -13,10 +13,13 @@ namespace DevicePixels
 {
 // Room for every layer of the scene in a few transforms, and the candidates of one paint's moving ones.
 constexpr size_t entryCapacity = 256;
-// A candidate not asked for again within this many paints was moving; what a part holds and has not used
-// this long is let go.
+// A candidate not asked for again within this many paints was moving.
 constexpr int candidatePaints = 8;
-constexpr int unusedPaints = 600;
+// What a part holds and has not used for this long (seconds of the editor's clock) is let go: a still
+// knob keeps using what it shows, while what only a turning knob or a passing bounce used (a room at
+// each value, its squashes, their columns, a crossfade's buffers) is given back within seconds rather
+// than piling up over a sweep.
+constexpr double unusedSeconds = 3.0;
 // Larger layers are drawn directly rather than held or kept in columns.
 constexpr int maxPixels = 4096 * 4096;
 
@@ -48,8 +51,12 @@ void blit (juce::Graphics& g, const juce::AffineTransform& device, const juce::I
 
 // ---- The big buffers ----
 
-// An image of device pixels: every held layer's and every scratch image's memory is made here.
+// An image of device pixels: every held layer's and every scratch image's memory is made here, in pages
+// of its own.
 juce::Image newImage (juce::Image::PixelFormat format, int width, int height);
+
+// The bytes of an image's pixels.
+size_t bytesOf (const juce::Image&);
 
 // An offscreen image that grows to the largest area asked of it and keeps its memory until released.
 class ScratchImage
@@ -60,38 +67,14 @@ public:
     const juce::Image& image() const noexcept { return pixels; }
     juce::Image& image() noexcept { return pixels; }
     void release() { pixels = {}; }
+    size_t bytes() const { return bytesOf (pixels); }
 
 private:
     juce::Image pixels;
 };
 
-// An allocator whose elements a vector's resize leaves unset: for levels that are written before they are read.
+// Levels a part keeps per device pixel (kept columns, a mask's coverage): every such buffer is one of these,
+// in recycled pages of its own, so that letting it go gives the memory back to the system.
 template <typename T>
-struct Unset : std::allocator<T>
-{
-    template <typename U>
-    struct rebind
-    {
-        using other = Unset<U>;
-    };
-    Unset() = default;
-    template <typename U>
-    Unset (const Unset<U>&) noexcept
-    {
-    }
-    template <typename U>
-    void construct (U* p) noexcept
-    {
-        ::new ((void*) p) U;
-    }
-    template <typename U, typename... Args>
-    void construct (U* p, Args&&... args)
-    {
-        ::new ((void*) p) U (std::forward<Args> (args)...);
-    }
-};
-
-// Levels a part keeps per device pixel (kept columns, a mask's coverage): every such buffer is one of these.
-template <typename T>
-using Levels = std::vector<T, Unset<T>>;
+using Levels = zq::PageArray<T, true>;
 } // namespace DevicePixels

@@ -8,6 +8,11 @@ using namespace DevicePixels;
 
 namespace
 {
+// Held pixels are kept to this many frames' worth of the largest area painted: a sweep of the knob holds
+// each room at each squash it stands still at for a few paints, which otherwise added up to hundreds of
+// megabytes at a pixel scale of 2.
+constexpr size_t heldFrames = 8;
+
 bool mostOf (juce::Rectangle<int> part, juce::Rectangle<int> whole)
 {
     const auto covered = part.getIntersection (whole);
@@ -31,6 +36,7 @@ const HeldLayers::Held* HeldLayers::find (const juce::Image& source, const juce:
 
         if (e.lastPaint != paintNumber)
             ++e.paints;
+        largestVisible = juce::jmax (largestVisible, (size_t) visible.getWidth() * (size_t) visible.getHeight());
 
         // Asked for in a third paint, the layer holds still and is worth its own pixels (a bounce holds
         // for two ticks); but rendering it costs the whole layer, so only when most of it is being
@@ -40,7 +46,8 @@ const HeldLayers::Held* HeldLayers::find (const juce::Image& source, const juce:
         {
             const auto bounds = source.getBounds().toFloat().transformedBy (toDevice);
             const auto area = bounds.getSmallestIntegerContainer();
-            if (! area.isEmpty() && (juce::int64) area.getWidth() * area.getHeight() <= maxPixels)
+            if (! area.isEmpty() && (juce::int64) area.getWidth() * area.getHeight() <= maxPixels
+                && makeRoomFor ((size_t) area.getWidth() * (size_t) area.getHeight() * 4))
             {
                 // An opaque layer that fills whole pixels stays opaque, and is then blitted as a copy.
                 const bool opaqueCopy = ! source.hasAlphaChannel() && area.toFloat() == bounds;
@@ -51,21 +58,51 @@ const HeldLayers::Held* HeldLayers::find (const juce::Image& source, const juce:
             }
         }
         e.lastPaint = paintNumber;
+        e.lastUsed = now;
         return e.held.pixels.isValid() ? &e.held : nullptr;
     }
 
     if (entries.size() < entryCapacity)
-        entries.push_back ({ source, toDevice, {}, paintNumber, 1 });
+        entries.push_back ({ source, toDevice, {}, paintNumber, 1, now });
     return nullptr;
 }
 
-void HeldLayers::nextPaint()
+bool HeldLayers::makeRoomFor (size_t bytes)
+{
+    // The layers used least lately go first; none that this paint has drawn.
+    const auto budget = heldFrames * largestVisible * 4;
+    for (auto held = heldBytes(); held + bytes > budget;)
+    {
+        Entry* oldest = nullptr;
+        for (auto& e : entries)
+            if (e.held.pixels.isValid() && e.lastPaint != paintNumber
+                && (oldest == nullptr || e.lastUsed < oldest->lastUsed))
+                oldest = &e;
+        if (oldest == nullptr)
+            return false;
+        held -= bytesOf (oldest->held.pixels);
+        // Back to a candidate, so that it is held again only once it holds still again.
+        oldest->held = {};
+        oldest->paints = 0;
+    }
+    return true;
+}
+
+void HeldLayers::nextPaint (double time)
 {
     ++paintNumber;
+    letGoUnused (time);
+}
+
+void HeldLayers::letGoUnused (double time)
+{
+    now = time;
     entries.erase (std::remove_if (entries.begin(), entries.end(),
-                                   [this] (const Entry& e) {
-                                       return paintNumber - e.lastPaint
-                                              > (e.held.pixels.isValid() ? unusedPaints : candidatePaints);
+                                   [this] (const Entry& e)
+                                   {
+                                       return now - e.lastUsed > unusedSeconds
+                                              || (! e.held.pixels.isValid()
+                                                  && paintNumber - e.lastPaint > candidatePaints);
                                    }),
                    entries.end());
 }
@@ -73,6 +110,7 @@ void HeldLayers::nextPaint()
 void HeldLayers::clear()
 {
     entries.clear();
+    largestVisible = 0;
 }
 
 int HeldLayers::heldLayers() const
@@ -86,6 +124,6 @@ size_t HeldLayers::heldBytes() const
     size_t bytes = 0;
     for (const auto& e : entries)
         if (e.held.pixels.isValid())
-            bytes += (size_t) e.held.pixels.getWidth() * (size_t) e.held.pixels.getHeight() * 4;
+            bytes += bytesOf (e.held.pixels);
     return bytes;
 }

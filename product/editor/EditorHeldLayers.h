@@ -9,8 +9,10 @@ class TurnedLayerFill;
 // Held layers: a layer whose whole transform to device pixels (placement, scene transform, design mapping
 // and display scale) is asked for in a third paint holds still. It is then rendered once into an image of
 // its device pixels, by the turned-layer fill (JUCE's own resampling), and blitted at a whole device
-// position from then on, for as long as nothing of that transform changes; ten seconds unused, it is let
-// go. A layer JUCE blits plainly anyway is never held (its copy would only cost memory).
+// position from then on, for as long as nothing of that transform changes; unused for a few seconds
+// (DevicePixels::unusedSeconds), it is let go. Together they are kept to a few frames' worth of pixels,
+// those used least lately making room for a new one. A layer JUCE blits plainly anyway is never held (its
+// copy would only cost memory).
 class HeldLayers
 {
 public:
@@ -29,8 +31,11 @@ public:
     const Held* find (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Rectangle<int> visible,
                       TurnedLayerFill& fill);
 
-    // Once at the start of every paint: the age by which unused layers are let go.
-    void nextPaint();
+    // Once at the start of every paint, with the editor's clock (seconds): counts the paint and lets go
+    // of what has gone unused.
+    void nextPaint (double now);
+    // Lets go of the layers unused since a few seconds before now.
+    void letGoUnused (double now);
     void clear();
 
     int heldLayers() const;
@@ -43,8 +48,15 @@ private:
         juce::AffineTransform toDevice; // source pixels to device pixels
         Held held;
         int lastPaint = 0;
-        int paints = 0; // how many paints asked for it
+        int paints = 0;        // how many paints asked for it
+        double lastUsed = 0.0; // the editor's clock when it was last asked for
     };
+    // Lets go of the pixels of layers not drawn in this paint, least lately used first, until bytes more
+    // fit the budget; false if they can't.
+    bool makeRoomFor (size_t bytes);
+
     std::vector<Entry> entries; // never grown past its capacity, so a Held found stays put until the next paint
     int paintNumber = 1;
+    size_t largestVisible = 0; // the most device pixels a paint has covered
+    double now = 0.0;
 };

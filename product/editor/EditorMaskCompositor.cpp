@@ -78,6 +78,7 @@ void MaskCompositor::draw (juce::Graphics& g, const juce::AffineTransform& devic
 {
     const int w = area.getWidth();
     const int h = area.getHeight();
+    lastUsed = now;
     composed.makeRoom (juce::Image::ARGB, w, h);
     auto& scratch = composed.image();
     if (levels.size() < (size_t) (w * h))
@@ -257,6 +258,18 @@ void MaskCompositor::maskRow (const juce::Image::BitmapData& mask, const juce::A
     const auto* a = maskAcrossRow (mask, upper);
     const auto* b = inner ? maskAcrossRow (mask, upper + 1) : a;
     AxisAlignedResampler::blendRows (a, b, f, out, maskWidth);
+}
+
+void MaskCompositor::letGoUnused (double time)
+{
+    now = time;
+    if (now - lastUsed > unusedSeconds)
+        clear();
+}
+
+size_t MaskCompositor::bytes() const
+{
+    return composed.bytes() + levels.bytes() + maskAcross.bytes();
 }
 
 void MaskCompositor::clear()

@@ -25,7 +25,12 @@ public:
                const HeldLayers::Held* held, const juce::Image& source, const juce::AffineTransform& toDevice,
                AxisAlignedResampler& axisAligned);
 
+    // Lets go of its buffers when they have not been used since a few seconds before now (the editor's
+    // clock, seconds): a crossfade's, once it is over.
+    void letGoUnused (double now);
     void clear();
+    // The bytes of its buffers.
+    size_t bytes() const;
 
 private:
     // The mask's coverage over area, as JUCE's clip by the image computes it, into levels.
@@ -48,4 +53,5 @@ private:
     DevicePixels::Levels<juce::uint16> maskAcross; // per mask row, 256 times its level at those columns
     std::vector<juce::uint8> maskAcrossDone, maskRowLevels;
     int maskStart = 0, maskWidth = 0;
+    double now = 0.0, lastUsed = 0.0;
 };

@@ -122,7 +122,7 @@ void VuskEditor::paint (juce::Graphics& g)
         return;
     }
 
-    renderCache.nextPaint();
+    renderCache.nextPaint (clock);
 
     const auto& layers = places.layers;
     const auto room = places.room;

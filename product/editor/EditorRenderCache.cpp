@@ -3,6 +3,9 @@
 #include "EditorFrameBlit.h"
 #include "EditorJuceRenderer.h"
 
+#include <cmath>
+#include <optional>
+
 using namespace DevicePixels;
 
 namespace
@@ -21,6 +24,15 @@ void drawStraight (juce::Graphics& g, const juce::Image& image, const juce::Affi
     if (! FrameBlit::draw (g, image, placed))
         g.drawImageTransformed (image, placed);
 }
+
+// Whether a layer's pixels are its device pixels as they are: moved by whole pixels only, in a format
+// the compositor reads.
+bool landsOnWholePixels (const juce::Image& image, const juce::AffineTransform& toDevice)
+{
+    return toDevice.isOnlyTranslation() && toDevice.mat02 == std::floor (toDevice.mat02)
+           && toDevice.mat12 == std::floor (toDevice.mat12)
+           && (image.getFormat() == juce::Image::ARGB || image.getFormat() == juce::Image::RGB);
+}
 } // namespace
 
 bool LayerRenderCache::servesContext (juce::Graphics& g)
@@ -37,10 +49,29 @@ bool LayerRenderCache::coversWholePixels (juce::Graphics& g, juce::Rectangle<flo
     return covered == covered.getSmallestIntegerContainer().toFloat();
 }
 
-void LayerRenderCache::nextPaint()
+void LayerRenderCache::nextPaint (double now)
 {
-    heldLayers.nextPaint();
-    axisAligned.nextPaint();
+    heldLayers.nextPaint (now);
+    axisAligned.nextPaint (now);
+    turnedFill.letGoUnused (now);
+    maskCompositor.letGoUnused (now);
+    zq::PageBlock::trimKept();
+}
+
+void LayerRenderCache::letGoUnused (double now)
+{
+    heldLayers.letGoUnused (now);
+    axisAligned.letGoUnused (now);
+    turnedFill.letGoUnused (now);
+    maskCompositor.letGoUnused (now);
+    zq::PageBlock::trimKept();
+}
+
+LayerRenderCache::~LayerRenderCache()
+{
+    // What the parts free is kept for recycling, which nothing would trim once the editor is gone.
+    clear();
+    zq::PageBlock::giveBackKept();
 }
 
 void LayerRenderCache::clear()
@@ -55,6 +86,16 @@ void LayerRenderCache::clear()
 size_t LayerRenderCache::columnBytes() const
 {
     return axisAligned.columnBytes();
+}
+
+size_t LayerRenderCache::scratchBytes() const
+{
+    return axisAligned.scratchBytes() + turnedFill.scratchBytes() + maskCompositor.bytes();
+}
+
+size_t LayerRenderCache::bytes() const
+{
+    return renderedBytes() + columnBytes() + scratchBytes();
 }
 
 int LayerRenderCache::renderedLayers() const
@@ -132,7 +173,9 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
 
     // Which part draws it: JUCE's own clip by the mask where the parts can't take the context, or where
     // JUCE clips by the mask at its exact device size with a plain copy rather than the sampler the
-    // compositor follows; else the mask compositor, over the held pixels when the layer holds still.
+    // compositor follows; else the mask compositor, over the layer's own pixels where they land on whole
+    // device pixels as they are (a held copy would be the same pixels), over the held pixels when the
+    // layer holds still.
     const auto device = deviceOf (g);
     const auto maskToDevice = maskToScreen.followedBy (device.value_or (juce::AffineTransform()));
     if (! device || maskToDevice.isOnlyTranslation() || maskToDevice.isSingularity())
@@ -150,6 +193,10 @@ void LayerRenderCache::drawMasked (juce::Graphics& g, const juce::Image& image, 
     if (area.isEmpty())
         return;
 
+    std::optional<HeldLayers::Held> inPlace;
+    if (landsOnWholePixels (image, layerToDevice))
+        inPlace = HeldLayers::Held { areaOf (image, layerToDevice), image };
     maskCompositor.draw (g, *device, mask, maskToDevice, area, clip.getHorizontalRange(),
-                         heldLayers.find (image, layerToDevice, area, turnedFill), image, layerToDevice, axisAligned);
+                         inPlace ? &*inPlace : heldLayers.find (image, layerToDevice, area, turnedFill), image,
+                         layerToDevice, axisAligned);
 }

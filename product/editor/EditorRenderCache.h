@@ -19,7 +19,7 @@
 //
 //   held layers             a layer whose whole transform (placement, scene transform, design mapping,
 //   (EditorHeldLayers)      display scale) is asked for in a third paint: rendered once at its device
-//                           pixels, blitted from then on; let go after ten seconds unused.
+//                           pixels, blitted from then on; let go after a few seconds unused.
 //   axis-aligned resampler  a layer that only scales and moves (the room's squash, the drummer's bounce,
 //   (EditorAxisAligned-     the tom's lift, the ripples): JUCE's filter in two passes, across into
 //    Resampler)             columns kept while the placement across holds, down into the frame as it is
@@ -35,7 +35,9 @@
 // only cost memory), and contexts the parts can't take. Under the parts, the frame fill (EditorFrameBlit)
 // writes what JUCE blits plainly straight into its frame, whole runs at a time; EditorJuceRenderer holds
 // every reach into JUCE's renderer and every copy of its arithmetic; EditorDevicePixels what the parts
-// share, and makes every image and level buffer they hold.
+// share, and makes every image and level buffer they hold, in pages of their own: what a part lets go of
+// goes back to the system, and a part lets go of what it has not used for a few seconds of the editor's
+// clock (DevicePixels::unusedSeconds), so that what only a turning knob needed is not kept.
 //
 // Device pixels are only addressable through JUCE's software renderer, and are worked in as the context's
 // transform places them, each axis at its own scale (a window's size rounded to whole device pixels
@@ -52,6 +54,8 @@
 class LayerRenderCache
 {
 public:
+    LayerRenderCache() = default;
+    ~LayerRenderCache();
     // Draws image stretched over rect (design pixels) under toScreen (design to editor pixels) at
     // opacity: what g.addTransform (toScreen), g.setOpacity (opacity) and g.drawImage (image, rect,
     // stretchToFit) draw.
@@ -64,8 +68,11 @@ public:
                      const juce::AffineTransform& toScreen, const juce::Image& mask,
                      const juce::AffineTransform& maskToScreen);
 
-    // Once at the start of every paint: the age by which unused layers are let go.
-    void nextPaint();
+    // Once at the start of every paint, with the editor's clock (seconds): counts the paint and lets go of
+    // what has gone unused.
+    void nextPaint (double now);
+    // The same between paints, so that a scene that stopped painting gives back what it stopped using.
+    void letGoUnused (double now);
     void clear();
 
     // Whether every pixel of the image is fully opaque (an RGB image always is); remembered for the last
@@ -81,10 +88,13 @@ public:
     // Whether it does, and the area (context units) covers whole device pixels exactly.
     static bool coversWholePixels (juce::Graphics&, juce::Rectangle<float> area);
 
-    // Held layers and their bytes, and the bytes of kept columns, for tests and benches.
+    // Held layers and their bytes, the bytes of kept columns, of the buffers that moving and masked layers
+    // are drawn through, and of all of those together, for tests and benches.
     int renderedLayers() const;
     size_t renderedBytes() const;
     size_t columnBytes() const;
+    size_t scratchBytes() const;
+    size_t bytes() const;
 
 private:
     // Images asked about, kept so their pixel data, compared by address, stays alive.

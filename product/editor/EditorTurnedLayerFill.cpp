@@ -417,6 +417,7 @@ void TurnedLayerFill::draw (juce::Graphics& g, const juce::AffineTransform& devi
         const auto partToArea = juce::AffineTransform::translation (origin.toFloat())
                                     .followedBy (toDevice)
                                     .translated ((float) -area.getX(), (float) -area.getY());
+        turnedUsed = now;
         if (turned.makeRoom (juce::Image::ARGB, area.getWidth(), area.getHeight()))
             turnedDirty = {};
         auto& pixels = turned.image();
@@ -487,6 +488,21 @@ juce::Rectangle<int> TurnedLayerFill::drawInto (juce::Image& target, juce::Recta
     g.reduceClipRegion (clip);
     g.drawImageTransformed (source, transform);
     return nonZeroBounds (target, clip);
+}
+
+void TurnedLayerFill::letGoUnused (double time)
+{
+    now = time;
+    if (now - turnedUsed > DevicePixels::unusedSeconds)
+    {
+        turned.release();
+        turnedDirty = {};
+    }
+}
+
+size_t TurnedLayerFill::scratchBytes() const
+{
+    return turned.bytes();
 }
 
 void TurnedLayerFill::clear()

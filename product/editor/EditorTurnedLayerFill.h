@@ -33,7 +33,12 @@ public:
     static juce::Rectangle<int> drawInto (juce::Image& target, juce::Rectangle<int> clip, const juce::Image& source,
                                           const juce::AffineTransform& transform);
 
+    // Lets go of the offscreen image of a layer drawn whole when it has not been used since a few seconds
+    // before now (the editor's clock, seconds).
+    void letGoUnused (double now);
     void clear();
+    // The bytes of that image.
+    size_t scratchBytes() const;
 
 private:
     struct Cropped
@@ -49,4 +54,5 @@ private:
 
     DevicePixels::ScratchImage turned; // a layer drawn whole, at its device origin
     juce::Rectangle<int> turnedDirty;  // the only pixels of turned that are not transparent
+    double now = 0.0, turnedUsed = 0.0;
 };

@@ -1,6 +1,7 @@
 // Background decoding of the scene art for one density, so that painting finds the layers decoded.
 #include "PluginEditor.h"
 
+#include "zq/ArtImage.h"
 #include "zq/ResourceNames.h"
 
 namespace
@@ -32,7 +33,7 @@ public:
         if (shouldExit())
             return jobHasFinished;
 
-        auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        auto image = zq::ArtImage::decodeBytes (data, (size_t) size);
 
         // Told to stop while decoding: the density changed or the editor is closing; nobody wants it.
         if (shouldExit())
@@ -57,6 +58,14 @@ private:
 };
 } // namespace
 
+const zq::ArtImage* VuskEditor::sharedArt (const juce::String& layer) const
+{
+    // The middle room is the panel, which the base paints from the store as well: as two images the render
+    // cache holds the base's copy and resamples the room's afresh when a dissolve starts from it, and one
+    // image would change which of those paints the dissolve's first frame. It keeps a copy of its own.
+    return layer == roomName (2) ? nullptr : skin.art (layer);
+}
+
 void VuskEditor::warmArt (int level)
 {
     // Jobs not started go; a running one is one layer long and is let finish.
@@ -74,13 +83,17 @@ void VuskEditor::warmArt (int level)
         if (forLevel != e.warmLevel || ! image.isValid())
             return;
 
-        e.warmCache[layer] = image;
+        // The toolkit's store holds a layer's pixels once for every editor: where a paint or another editor
+        // decoded them first, those are taken and this copy goes.
+        const auto* art = e.sharedArt (layer);
+        const auto& kept = art != nullptr ? art->adopt (forLevel, image) : image;
+        e.warmCache[layer] = kept.isValid() ? kept : image;
 
         // Drawn once, small, so that whatever the renderer prepares on first use is done now, not in the
         // next paint.
         juce::Image touch (juce::Image::ARGB, 2, 2, true);
         juce::Graphics g (touch);
-        g.drawImage (image, { 0.0f, 0.0f, 2.0f, 2.0f }, juce::RectanglePlacement::stretchToFit);
+        g.drawImage (e.warmCache[layer], { 0.0f, 0.0f, 2.0f, 2.0f }, juce::RectanglePlacement::stretchToFit);
     };
 
     const juce::Component::SafePointer<VuskEditor> self (this);
@@ -92,6 +105,13 @@ void VuskEditor::warmArt (int level)
         if (! zq::splitResourceName (source.names[i], layer, density, extension) || density != level
             || extension != "png")
             continue;
+
+        // Decoded already (by a paint before the warming, or another editor): nothing to decode again.
+        if (const auto* art = sharedArt (layer); art != nullptr && art->slot (level).image.isValid())
+        {
+            deliver (*this, layer, art->slot (level).image, level);
+            continue;
+        }
 
         int size = 0;
         const auto* bytes = source.getResource (source.names[i], size);

@@ -230,6 +230,9 @@ private:
                     const juce::Image& maskTo, const juce::Image& maskFrom, juce::AffineTransform t) const;
 
     void warmArt (int level);
+    // The store's layer whose decoded images the warming shares, or null for a layer the warming decodes
+    // a copy of its own.
+    const zq::ArtImage* sharedArt (const juce::String& layer) const;
 
     zq::ArtSource source;
     bool faceMode = false;

@@ -1,6 +1,7 @@
 #include "ArtFixture.h"
 
 #include "zq/ArtStore.h"
+#include "zq/PageMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,34 @@ TEST_F (ArtImageTest, ReleaseDecodedFreesPixelsAndKeepsTheBytes)
 
     EXPECT_TRUE (all.forScale (2.0f).isValid()); // decodes again
     EXPECT_EQ (store.releaseDecoded(), 8 * 6 * 4);
+}
+
+TEST_F (ArtImageTest, DecodedElsewhereIsKeptOnceAndTheKeptOneReturned)
+{
+    const auto& all = layer ("all");
+    all.releaseDecoded();
+    const auto bytesOf = [&] (int density)
+    {
+        const auto& slot = all.slot (density);
+        return zq::ArtImage::decodeBytes (slot.data, (size_t) slot.size);
+    };
+
+    // Nothing decoded yet: the one decoded elsewhere is kept, and decode gives it from then on.
+    const auto first = bytesOf (2);
+    EXPECT_TRUE (zq::isPaged (first));
+    EXPECT_EQ (all.adopt (2, first).getPixelData(), first.getPixelData());
+    EXPECT_EQ (all.decode (2).getPixelData(), first.getPixelData());
+    EXPECT_EQ (all.decodedBytes(), 8 * 6 * 4);
+
+    // Decoded already: the one kept comes back, the other is not kept.
+    const auto second = bytesOf (2);
+    EXPECT_EQ (all.adopt (2, second).getPixelData(), first.getPixelData());
+    EXPECT_EQ (second.getReferenceCount(), 1);
+
+    // Nothing for an invalid image or a density out of range.
+    EXPECT_FALSE (all.adopt (1, {}).isValid());
+    EXPECT_FALSE (all.adopt (4, bytesOf (3)).isValid());
+    EXPECT_EQ (all.decodedBytes(), 8 * 6 * 4);
 }
 
 } // namespace

@@ -46,6 +46,13 @@ juce::Image noiseMask (int width, int height)
     return mask;
 }
 
+// The editor's clock as paints at 60 Hz move it on, shared by every cache here.
+double paintClock = 0.0;
+void nextPaint (LayerRenderCache& cache)
+{
+    cache.nextPaint (paintClock += 1.0 / 60.0);
+}
+
 // One frame into an image: a backdrop, then the drawing, at a pixel scale.
 juce::Image frame (float pixelScale, const std::function<void (juce::Graphics&)>& draw)
 {
@@ -114,7 +121,7 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemStraightOrFromHeldPixels)
             LayerRenderCache cache;
             for (int paint = 1; paint <= 4; ++paint)
             {
-                cache.nextPaint();
+                nextPaint (cache);
                 const auto cached = cacheDraws (cache, p.pixelScale, whole, art, rect, p.toScreen, p.opacity);
                 const auto d = PictureDifference::of (straight, cached);
                 // Held pixels come from the same JUCE call at another integer origin: float noise in
@@ -150,7 +157,7 @@ TEST (RenderCache, ArtAtTheDisplaysDensityIsBlittedAsJuceBlitsIt)
                 {
                     const auto straight = juceDraws (d.pixelScale, region, art, d.rect, {}, opacity);
                     LayerRenderCache cache;
-                    cache.nextPaint();
+                    nextPaint (cache);
                     const auto cached = cacheDraws (cache, d.pixelScale, region, art, d.rect, {}, opacity);
                     EXPECT_EQ (PictureDifference::of (straight, cached).largest, 0)
                         << "pixel scale " << d.pixelScale << ", alpha " << withAlpha << ", opacity " << opacity
@@ -190,7 +197,7 @@ TEST (RenderCache, LayersMovingAlongTheAxesEveryPaintDrawAsJuceDrawsThem)
                     {
                         const auto toScreen = motion.at (paint).followedBy (p.toScreen);
                         const auto straight = juceDraws (p.pixelScale, region, art, rect, toScreen, p.opacity);
-                        cache.nextPaint();
+                        nextPaint (cache);
                         const auto cached = cacheDraws (cache, p.pixelScale, region, art, rect, toScreen, p.opacity);
                         // The same filter in two passes: only where a sample lands, to 1/256 of a
                         // pixel, moves a level here and there; a growth's float rounding moves a few
@@ -233,7 +240,7 @@ TEST (RenderCache, LayersMovingAlongTheAxesInATransparencyLayerDrawAsJuceDrawsTh
                 g.addTransform (toScreen);
                 g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
             });
-        cache.nextPaint();
+        nextPaint (cache);
         const auto cached = inLayer ([&] (juce::Graphics& g) { cache.draw (g, art, rect, toScreen, 1.0f); });
         const auto d = PictureDifference::of (straight, cached);
         EXPECT_LE (d.largest, 2) << "paint " << paint;
@@ -303,7 +310,7 @@ TEST (RenderCache, LayersWithClearPartsMovingAlongTheAxesDrawExactlyAsJuceDrawsT
                                                      g.setOpacity (opacity);
                                                      g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
                                                  });
-                    cache.nextPaint();
+                    nextPaint (cache);
                     const auto cached =
                         frame (c.pixelScale,
                                [&] (juce::Graphics& g)
@@ -345,7 +352,7 @@ TEST (RenderCache, TurningLayersWithClearEdgesDrawAsJuceDrawsThem)
                     const auto toScreen =
                         juce::AffineTransform::rotation (0.05f * (float) paint, 80.0f, 60.0f).followedBy (p.toScreen);
                     const auto straight = juceDraws (p.pixelScale, region, art, rect, toScreen, p.opacity);
-                    cache.nextPaint();
+                    nextPaint (cache);
                     const auto cached = cacheDraws (cache, p.pixelScale, region, art, rect, toScreen, p.opacity);
                     // Samples are stepped from where the drawn part's rows start, so on this noise-like art
                     // many move by a level; none by more.
@@ -474,7 +481,7 @@ TEST (RenderCache, TurningLayersBlitJucesOwnPixelsWholeAndFaded)
             LayerRenderCache cache;
             for (const auto angle : angles)
             {
-                cache.nextPaint();
+                nextPaint (cache);
                 const auto toScreenOf = [&] (const Layer& l)
                 { return juce::AffineTransform::rotation (angle * l.turn, 100.0f, 80.0f).translated (5.3f, 2.7f); };
                 // Large enough to hold both layers whole at every pixel scale, as the offscreen path asks.
@@ -581,7 +588,7 @@ TEST (RenderCache, TurningLayersCutByTheClipAreJucesOwnPixelsInTheFrame)
                             juce::AffineTransform::rotation (angle, 100.0f, 80.0f).translated (5.3f, 2.7f);
                         // A cache of its own each time, so the layer is drawn in place, never held.
                         LayerRenderCache cache;
-                        cache.nextPaint();
+                        nextPaint (cache);
                         auto ours = backdrop (opaque);
                         {
                             juce::Graphics g (ours);
@@ -644,7 +651,7 @@ TEST (RenderCache, MaskedLayersMatchAClipByTheMask)
         LayerRenderCache cache;
         for (int paint = 1; paint <= 4; ++paint)
         {
-            cache.nextPaint();
+            nextPaint (cache);
             const auto composed = frame (p.pixelScale, [&] (juce::Graphics& g)
                                          { cache.drawMasked (g, art, rect, p.toScreen, mask, maskToScreen); });
             const auto d = PictureDifference::of (clipped.getClippedImage (inner), composed.getClippedImage (inner));
@@ -719,7 +726,7 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemUnderEachAxissOwnScaleAndFromAnOrigi
                                                        g.addTransform (toScreen);
                                                        g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
                                                    });
-                    cache.nextPaint();
+                    nextPaint (cache);
                     const auto cached =
                         frameIn (c, [&] (juce::Graphics& g) { cache.draw (g, art, rect, toScreen, 1.0f); });
                     EXPECT_LE (PictureDifference::of (straight, cached).largest, 2)
@@ -744,7 +751,7 @@ TEST (RenderCache, LayersDrawAsJuceDrawsThemUnderEachAxissOwnScaleAndFromAnOrigi
             LayerRenderCache cache;
             for (int paint = 1; paint <= 4; ++paint)
             {
-                cache.nextPaint();
+                nextPaint (cache);
                 const auto composed =
                     frameIn (c, [&] (juce::Graphics& g) { cache.drawMasked (g, art, rect, {}, mask, maskToScreen); });
                 EXPECT_LE (PictureDifference::of (clipped, composed).largest, 3)
@@ -777,7 +784,7 @@ TEST (RenderCache, HoldsALayerWhereverAWindowPlacesTheImageOfARepaint)
             else
                 g.drawImage (art, rect, juce::RectanglePlacement::stretchToFit);
         };
-        cache.nextPaint();
+        nextPaint (cache);
         const auto cached = snapshot::drawn (300, 200, [&] (juce::Graphics& g) { repaint (g, true); });
         const auto straight = snapshot::drawn (300, 200, [&] (juce::Graphics& g) { repaint (g, false); });
         EXPECT_LE (PictureDifference::of (straight, cached).largest, 2) << "image at " << origin.toString();
@@ -794,7 +801,7 @@ TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
     // Moving a little every paint, or painted in only a small corner: drawn straight, nothing held.
     for (int paint = 0; paint < 20; ++paint)
     {
-        cache.nextPaint();
+        nextPaint (cache);
         frame (1.0f,
                [&] (juce::Graphics& g) {
                    cache.draw (g, art, rect,
@@ -812,7 +819,7 @@ TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
     // Drawn where JUCE blits the image as it is: nothing to gain from a copy.
     for (int paint = 0; paint < 5; ++paint)
     {
-        cache.nextPaint();
+        nextPaint (cache);
         frame (1.0f, [&] (juce::Graphics& g)
                { cache.draw (g, art, rect, juce::AffineTransform::translation (4.0f, 3.0f), 1.0f); });
     }
@@ -820,7 +827,7 @@ TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
 
     const auto still = [&]
     {
-        cache.nextPaint();
+        nextPaint (cache);
         frame (1.0f, [&] (juce::Graphics& g) { cache.draw (g, art, rect, juce::AffineTransform::scale (1.5f), 1.0f); });
     };
     for (int paint = 0; paint < 3; ++paint)
@@ -828,10 +835,15 @@ TEST (RenderCache, HoldsOnlyWhatStaysPutAndLetsItGo)
     EXPECT_EQ (cache.renderedLayers(), 1);
     EXPECT_EQ (cache.renderedBytes(), (size_t) (90 * 60 * 4));
 
-    // Not asked for over ten seconds of paints at 60 Hz: let go.
-    for (int paint = 0; paint < 601; ++paint)
-        cache.nextPaint();
+    // Not asked for any more, it stays until the let-go time is up, whether or not anything is painted
+    // meanwhile, and then goes.
+    cache.letGoUnused (paintClock += DevicePixels::unusedSeconds - 0.05);
+    EXPECT_EQ (cache.renderedLayers(), 1);
+    for (int paint = 0; paint < 6; ++paint)
+        nextPaint (cache);
     EXPECT_EQ (cache.renderedLayers(), 0);
+    cache.letGoUnused (paintClock += 1.0);
+    EXPECT_EQ (cache.bytes(), 0u);
 }
 
 TEST (RenderCache, KeepsTheColumnsOfAPlacementThatComesBackAndLetsAGrowthsGo)
@@ -841,7 +853,7 @@ TEST (RenderCache, KeepsTheColumnsOfAPlacementThatComesBackAndLetsAGrowthsGo)
     LayerRenderCache cache;
     const auto paint = [&] (const juce::AffineTransform& t)
     {
-        cache.nextPaint();
+        nextPaint (cache);
         frame (1.0f, [&] (juce::Graphics& g) { cache.draw (g, art, rect, t, 1.0f); });
     };
     // The columns of one placement: at most 120 device columns by the art's 40 rows, four channels of two bytes.
@@ -853,20 +865,19 @@ TEST (RenderCache, KeepsTheColumnsOfAPlacementThatComesBackAndLetsAGrowthsGo)
         for (int twice = 0; twice < 2; ++twice)
             paint (juce::AffineTransform::scale (1.5f + 0.5f * (float) step / 60.0f, 1.5f));
     for (int idle = 0; idle < 10; ++idle)
-        cache.nextPaint();
+        nextPaint (cache);
     EXPECT_LT (cache.columnBytes(), 3 * entry);
     const auto reused = cache.columnBytes(); // the storage every short-lived placement shares
 
-    // A bounce keeps its placement across: its columns stay for when it bounces again, seconds later,
-    // and are let go after ten seconds of paints at 60 Hz.
+    // A bounce keeps its placement across: its columns stay for when it bounces again, a second or two
+    // later; once unused for the let-go time they go, and so does the storage of the short-lived ones.
     for (int step = 0; step < 20; ++step)
         paint (juce::AffineTransform::scale (1.5f).translated (0.0f, 0.1f * (float) step));
-    for (int idle = 0; idle < 300; ++idle)
-        cache.nextPaint();
+    cache.letGoUnused (paintClock += DevicePixels::unusedSeconds - 0.5);
     EXPECT_EQ (cache.columnBytes(), reused + 90 * 40 * 4 * 2);
-    for (int idle = 0; idle < 301; ++idle)
-        cache.nextPaint();
-    EXPECT_EQ (cache.columnBytes(), reused);
+    paintClock += 0.6;
+    nextPaint (cache);
+    EXPECT_EQ (cache.columnBytes(), 0u);
 }
 
 TEST (RenderCache, SceneShowsEveryChangeAfterItsLayersAreHeld)

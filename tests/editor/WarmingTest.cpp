@@ -1,10 +1,14 @@
 // Background warming: every layer of one density decoded on the art thread into the editor's cache,
-// results kept only for the density being warmed, and an editor that can close at any time.
+// results kept only for the density being warmed, each layer's pixels held once, and an editor that can
+// close at any time.
 #include "EditorProbe.h"
 #include "MessagePump.h"
 #include "PluginProcessor.h"
 #include "SceneArt.h"
 #include "Snapshot.h"
+
+#include "zq/ArtImage.h"
+#include "zq/PageMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,42 @@ TEST (WarmingTest, FirstPaintWarmsEveryShippedLayerOfItsDensity)
     expectDensity (*editor, probe.warmCache(), 1);
 }
 
+TEST (WarmingTest, EachLayerIsHeldOnceForThePaintTheWarmingAndEveryEditor)
+{
+    VuskProcessor processor;
+    auto first = openEditor (processor, VuskEditor::artSource());
+    VuskEditorProbe probe (*first);
+
+    // The first paint decodes what it draws before the warming has it. Only the middle room, which is the
+    // panel the base paints too, keeps a copy of its own.
+    snapshot::of (*first);
+    ASSERT_TRUE (pump::until ([&] { return poolIdle (probe) && probe.warmCache().size() >= layerCount(); }));
+    pump::during (50);
+    const auto middleRoom = VuskEditor::roomName (2);
+    const auto& skin = first->getSkin();
+    for (const auto& [layer, image] : probe.warmCache())
+    {
+        EXPECT_EQ (image.getPixelData() == skin.art (layer)->slot (1).image.getPixelData(), layer != middleRoom)
+            << layer;
+        EXPECT_TRUE (zq::isPaged (image)) << layer;
+    }
+
+    // A second editor on the same art finds every other layer decoded at once, the same pixels.
+    auto second = openEditor (processor, VuskEditor::artSource());
+    VuskEditorProbe other (*second);
+    other.warmArt (1);
+    EXPECT_EQ (other.warmCache().size(), layerCount() - 1);
+    EXPECT_EQ (other.warmCache().count (middleRoom), 0u);
+    ASSERT_TRUE (pump::until ([&] { return poolIdle (other) && other.warmCache().size() >= layerCount(); }));
+    for (const auto& [layer, image] : other.warmCache())
+    {
+        if (layer != middleRoom)
+        {
+            EXPECT_EQ (image.getPixelData(), probe.warmCache()[layer].getPixelData()) << layer;
+        }
+    }
+}
+
 TEST (WarmingTest, DensityChangeDropsTheOldImagesAndTheirLateResults)
 {
     VuskProcessor processor;
@@ -158,10 +198,11 @@ TEST (WarmingTest, LateResultsOfTheDensityLeftBehindStayOut)
 
     snapshot::of (*editor);
     ASSERT_EQ (probe.warmLevel(), 1);
-    // Every 1x layer decoded and posted back, none taken yet.
+    // Every 1x layer decoded: those the paint decoded itself taken at once, the others posted back and
+    // not taken yet.
     while (! poolIdle (probe))
         juce::Thread::sleep (1);
-    ASSERT_TRUE (probe.warmCache().empty());
+    ASSERT_LT (probe.warmCache().size(), layerCount());
 
     // The editor moves to a display of scale 2.
     snapshot::of (*editor, 2.0f);

@@ -21,6 +21,28 @@ inline void paintFrame (VuskEditor& editor, juce::Image& target, float pixelScal
     editor.paintEntireComponent (g, true);
 }
 
+// One tick of the editor as a tool steps it, and the regions the tick asked to repaint (none: empty).
+inline juce::RectangleList<int> stepForRegions (VuskEditor& editor, float seconds)
+{
+    VuskEditorProbe probe (editor);
+    probe.repaintLog().clear();
+    editor.stepForTool (seconds);
+    juce::RectangleList<int> regions;
+    for (const auto& r : probe.repaintLog())
+        regions.add (r);
+    return regions;
+}
+
+// Those regions painted into a frame at a pixel scale, as a window repaints what was asked for.
+inline void paintRegions (VuskEditor& editor, juce::Image& target, float pixelScale,
+                          const juce::RectangleList<int>& regions)
+{
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (pixelScale));
+    g.reduceClipRegion (regions);
+    editor.paintEntireComponent (g, true);
+}
+
 inline juce::Image frameImage (const VuskEditor& editor, float pixelScale)
 {
     return { juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * pixelScale),
