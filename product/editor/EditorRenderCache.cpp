@@ -51,11 +51,10 @@ bool LayerRenderCache::coversWholePixels (juce::Graphics& g, juce::Rectangle<flo
 
 void LayerRenderCache::nextPaint (double now)
 {
+    // The two parts that count paints let go by them too; the rest by the clock alone.
     heldLayers.nextPaint (now);
     axisAligned.nextPaint (now);
-    turnedFill.letGoUnused (now);
-    maskCompositor.letGoUnused (now);
-    zq::PageBlock::trimKept();
+    letGoUnused (now);
 }
 
 void LayerRenderCache::letGoUnused (double now)
