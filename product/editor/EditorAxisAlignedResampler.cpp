@@ -115,12 +115,6 @@ VUSK_AVX2_CLONES void AxisAlignedResampler::blendRows (const juce::uint16* upper
     }
 }
 
-void AxisAlignedResampler::nextPaint (double time)
-{
-    ++paintNumber;
-    letGoUnused (time);
-}
-
 void AxisAlignedResampler::letGoUnused (double time)
 {
     now = time;

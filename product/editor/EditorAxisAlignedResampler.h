@@ -27,9 +27,8 @@ public:
     static void blendRows (const juce::uint16* upper, const juce::uint16* lower, juce::uint32 f, juce::uint8* out,
                            int n) noexcept;
 
-    // Once at the start of every paint, with the editor's clock (seconds): counts the paint and lets go
-    // of what has gone unused.
-    void nextPaint (double now);
+    // Once at the start of every paint, before letGoUnused: counts the paint.
+    void nextPaint() noexcept { ++paintNumber; }
     // Lets go of the kept columns, and the buffers of moving layers, unused since a few seconds before now.
     void letGoUnused (double now);
     void clear();

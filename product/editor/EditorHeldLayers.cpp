@@ -88,12 +88,6 @@ bool HeldLayers::makeRoomFor (size_t bytes)
     return true;
 }
 
-void HeldLayers::nextPaint (double time)
-{
-    ++paintNumber;
-    letGoUnused (time);
-}
-
 void HeldLayers::letGoUnused (double time)
 {
     now = time;

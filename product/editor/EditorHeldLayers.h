@@ -31,9 +31,8 @@ public:
     const Held* find (const juce::Image& source, const juce::AffineTransform& toDevice, juce::Rectangle<int> visible,
                       TurnedLayerFill& fill);
 
-    // Once at the start of every paint, with the editor's clock (seconds): counts the paint and lets go
-    // of what has gone unused.
-    void nextPaint (double now);
+    // Once at the start of every paint, before letGoUnused: counts the paint.
+    void nextPaint() noexcept { ++paintNumber; }
     // Lets go of the layers unused since a few seconds before now.
     void letGoUnused (double now);
     void clear();

@@ -51,9 +51,9 @@ bool LayerRenderCache::coversWholePixels (juce::Graphics& g, juce::Rectangle<flo
 
 void LayerRenderCache::nextPaint (double now)
 {
-    // The two parts that count paints let go by them too; the rest by the clock alone.
-    heldLayers.nextPaint (now);
-    axisAligned.nextPaint (now);
+    // Two parts also let go of what only a paint or two asked for, counted in paints.
+    heldLayers.nextPaint();
+    axisAligned.nextPaint();
     letGoUnused (now);
 }
 
